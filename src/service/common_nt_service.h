@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+#include "config/qen_configuration.h"
+#include "log/qen_logger_txt.h"
+#include "service/scheduled_import.h"
+#include "util/clock.h"
+#include "util/date_time.h"
+#include "util/stop_request.h"
+
+namespace k27305 {
+
+// The unattended schedule: a tick every minute decides whether an import is due, reloads the configuration,
+// applies the log level and runs the import of every linked variable.
+class CommonNTSERVICE {
+ public:
+  static constexpr std::chrono::milliseconds kTickInterval{60000};
+
+  CommonNTSERVICE(QENConfiguration& config, QENLoggerTXT& log, ScheduledImport& import,
+                  const Clock& clock = DefaultClock(), const StopRequest& stop = AppStop());
+
+  // Ticks at once, then every minute, until a stop is requested. Returns after the running import ended.
+  void RunNTService();
+  // One tick; a tick arriving while the previous one still runs returns at once.
+  void MyMinuteTimer_Timer();
+
+  void ComputeNextRun(bool initial);
+  bool IsTimeToRun();
+  DateTime NextRun() const { return next_run_; }
+
+ private:
+  void RunDueImport();
+  bool TestModeRequested();
+
+  QENConfiguration& config_;
+  QENLoggerTXT& log_;
+  ScheduledImport& import_;
+  const Clock& clock_;
+  const StopRequest& stop_;
+  DateTime next_run_;
+  std::atomic<bool> busy_{false};
+  std::optional<bool> logged_test_mode_;
+};
+
+}  // namespace k27305

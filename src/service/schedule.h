@@ -1,0 +1,27 @@
+#pragma once
+
+#include "config/qen_configuration.h"
+#include "util/date_time.h"
+
+namespace k27305 {
+
+// The unattended schedule as read from the configuration at one tick.
+struct ScheduleSettings {
+  bool hourly = false;    // tested first
+  bool minutely = false;  // tested second; daily applies when neither is on
+  int daily_hour = 0;
+  int daily_minute = 1;
+  int hourly_minute = 1;
+  int minutely_minutes = 10;
+};
+
+ScheduleSettings ReadScheduleSettings(const QENConfiguration& config);
+
+// When the next import is due. `initial` computes the first run after start (a time already passed today is
+// due at once); otherwise the run that follows one starting now.
+DateTime ComputeNextRunTime(const ScheduleSettings& schedule, DateTime now, bool initial);
+
+// The log level for a configured text: numbers above 9 act as 9, below 0 as 0, anything else as 0.
+int LogLevelFromText(std::string_view text);
+
+}  // namespace k27305
