@@ -113,15 +113,29 @@ DateTime DateTime::FromOaDate(double days) {
 double DateTime::ToOaDate() const { return static_cast<double>(seconds_) / kSecondsPerDay; }
 
 std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  const std::string str(text);
-  int consumed = 0;
-  if (std::sscanf(str.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3 || consumed != 10) return std::nullopt;
-  if (str.size() > 10) {
-    if (str[10] != ' ' && str[10] != 'T') return std::nullopt;
-    int n2 = 0;
-    const int got = std::sscanf(str.c_str() + 11, "%2d:%2d%n:%2d%n", &h, &mi, &n2, &s, &n2);
-    if (got < 2 || 11 + static_cast<std::size_t>(n2) != str.size()) return std::nullopt;
+  // Digits only, in fixed places, so that no sign or blank slips into a field.
+  const auto number = [&text](std::size_t pos, std::size_t width) -> int {
+    int value = 0;
+    for (std::size_t i = pos; i < pos + width; ++i) {
+      if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const auto at = [&text](std::size_t pos, char c) { return pos < text.size() && text[pos] == c; };
+  if (text.size() != 10 && text.size() != 16 && text.size() != 19) return std::nullopt;
+  const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+  if (y < 0 || mo < 0 || d < 0 || !at(4, '-') || !at(7, '-')) return std::nullopt;
+  int h = 0, mi = 0, s = 0;
+  if (text.size() > 10) {
+    if (!at(10, ' ') && !at(10, 'T')) return std::nullopt;
+    h = number(11, 2);
+    mi = number(14, 2);
+    if (h < 0 || mi < 0 || !at(13, ':')) return std::nullopt;
+    if (text.size() == 19) {
+      s = number(17, 2);
+      if (s < 0 || !at(16, ':')) return std::nullopt;
+    }
   }
   if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return std::nullopt;
   return FromParts(y, mo, d, h, mi, s);

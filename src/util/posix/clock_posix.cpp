@@ -6,6 +6,7 @@ namespace k27305 {
 
 DateTime SystemClock::Now() const {
   const std::time_t now = std::time(nullptr);
+  tzset();  // localtime_r need not notice a changed TZ by itself
   std::tm local{};
   localtime_r(&now, &local);
   return DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,

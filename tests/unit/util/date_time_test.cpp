@@ -46,5 +46,12 @@ TEST(DateTime, ParsesIsoTexts) {
   EXPECT_FALSE(DateTime::ParseIso("2024-01-02x"));
 }
 
+TEST(DateTime, ParseIsoRejectsSignsBlanksAndShortFields) {
+  for (const char* text : {"2024-01-02T-1:30", "2024-01-02 3:04", "+024-01-02", "2024-01-02 03:04:5",
+                           " 2024-01-02", "2024-1-02", "2024-01-02 03:04:05 ", "2024-01-02 24:00", "2024/01/02"}) {
+    EXPECT_FALSE(DateTime::ParseIso(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace k27305

@@ -1,0 +1,68 @@
+#include "util/number_text.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace k27305 {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::size_t SkipDigits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+// Whether text (already trimmed, sign removed) is digits[.digits][exponent] with at least one mantissa digit.
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t pos = SkipDigits(text, 0);
+  std::size_t mantissa_digits = pos;
+  if (pos < text.size() && text[pos] == '.') {
+    const std::size_t after = SkipDigits(text, pos + 1);
+    mantissa_digits += after - pos - 1;
+    pos = after;
+  }
+  if (mantissa_digits == 0) return false;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    const std::size_t after = SkipDigits(text, pos);
+    if (after == pos) return false;
+    pos = after;
+  }
+  return pos == text.size();
+}
+
+}  // namespace
+
+std::string FormatShortest(double value) {
+  if (value == 0) return "0";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (!IsPlainDecimal(text)) return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+bool IsNumeric(std::string_view text) { return ParseDouble(text).has_value(); }
+
+}  // namespace k27305
