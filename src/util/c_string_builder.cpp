@@ -9,9 +9,10 @@ namespace k27305 {
 namespace {
 
 [[noreturn]] void ThrowBadIndex(const char* operation, long long index, long long length, int used) {
-  throw NumberedError(9, std::string("Subscript out of range: ") + operation + " at index " + std::to_string(index) +
-                             (length >= 0 ? " for " + std::to_string(length) + " characters" : std::string()) +
-                             " of a text of " + std::to_string(used) + " characters");
+  throw NumberedError(
+      9, std::string("Subscript out of range: ") + operation + " at index " + std::to_string(index) +
+             (length >= 0 ? " for " + std::to_string(length) + " characters" : std::string()) +
+             " of a text of " + std::to_string(used) + " characters");
 }
 
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -20,8 +21,10 @@ char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a'
 
 void cStringBuilder::ChunkSize(int characters) {
   if (characters <= 0 || characters > std::numeric_limits<int>::max() / 2) {
-    throw NumberedError(5, "Invalid procedure call or argument: chunk size must be a positive number of "
-                           "characters, not " + std::to_string(characters));
+    throw NumberedError(5,
+                        "Invalid procedure call or argument: chunk size must be a positive number of "
+                        "characters, not " +
+                            std::to_string(characters));
   }
   chunk_bytes_ = characters * 2;
 }
@@ -32,7 +35,8 @@ void cStringBuilder::Reserve(long long characters) {
   if (characters <= allocated) return;
   allocated += (characters - allocated + chunk_chars - 1) / chunk_chars * chunk_chars;
   if (allocated > std::numeric_limits<int>::max() / 2) {
-    throw NumberedError(7, "Out of memory: a text of " + std::to_string(characters) + " characters is too long");
+    throw NumberedError(7,
+                        "Out of memory: a text of " + std::to_string(characters) + " characters is too long");
   }
   buffer_.resize(static_cast<std::size_t>(allocated));
 }
@@ -59,7 +63,8 @@ void cStringBuilder::Insert(int index, std::string_view s) {
   // s may point into our own buffer; take a copy before moving the tail.
   const std::string piece(s);
   const auto at = buffer_.begin() + index;
-  std::copy_backward(at, buffer_.begin() + length_, buffer_.begin() + length_ + static_cast<long>(piece.size()));
+  std::copy_backward(at, buffer_.begin() + length_,
+                     buffer_.begin() + length_ + static_cast<long>(piece.size()));
   std::copy(piece.begin(), piece.end(), at);
   length_ += static_cast<int>(piece.size());
 }
@@ -74,17 +79,17 @@ void cStringBuilder::Remove(int index, int length) {
 
 int cStringBuilder::Find(std::string_view s, int start, CompareMethod compare) const {
   if (start < 1) {
-    throw NumberedError(5, "Invalid procedure call or argument: Find start must be 1 or more, not " +
-                               std::to_string(start));
+    throw NumberedError(
+        5, "Invalid procedure call or argument: Find start must be 1 or more, not " + std::to_string(start));
   }
   const std::string_view used = View();
   if (start > length_) return 0;
   if (s.empty()) return start;
   const auto from = used.begin() + (start - 1);
-  const auto found =
-      compare == CompareMethod::kBinary
-          ? std::search(from, used.end(), s.begin(), s.end())
-          : std::search(from, used.end(), s.begin(), s.end(), [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+  const auto found = compare == CompareMethod::kBinary
+                         ? std::search(from, used.end(), s.begin(), s.end())
+                         : std::search(from, used.end(), s.begin(), s.end(),
+                                       [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
   return found == used.end() ? 0 : static_cast<int>(found - used.begin()) + 1;
 }
 

@@ -24,7 +24,9 @@ class cStringBuilder {
   void ChunkSize(int characters);
 
   std::string toString() const { return buffer_.substr(0, static_cast<std::size_t>(length_)); }
-  std::string_view View() const { return std::string_view(buffer_).substr(0, static_cast<std::size_t>(length_)); }
+  std::string_view View() const {
+    return std::string_view(buffer_).substr(0, static_cast<std::size_t>(length_));
+  }
   void TheString(std::string_view s);
   void Clear() { length_ = 0; }
 

@@ -138,7 +138,8 @@ class HashTable {
   template <typename Fn>
   void ForEach(Fn&& fn) const {
     for (const std::uint32_t head : buckets_) {
-      for (std::uint32_t slot = head; slot != 0; slot = slots_[slot].next) fn(slots_[slot].key, *slots_[slot].value);
+      for (std::uint32_t slot = head; slot != 0; slot = slots_[slot].next)
+        fn(slots_[slot].key, *slots_[slot].value);
     }
   }
 

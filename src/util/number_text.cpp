@@ -58,7 +58,8 @@ std::optional<double> ParseDouble(std::string_view text) {
   }
   if (!IsPlainDecimal(text)) return std::nullopt;
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
   return negative ? -value : value;
 }

@@ -44,7 +44,9 @@ DecimalDigits FifteenDigits(double magnitude) {
   return FromScientific(std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
 }
 
-std::int64_t DecimalPlaces(const DecimalDigits& d) { return static_cast<std::int64_t>(d.digits.size()) - d.point; }
+std::int64_t DecimalPlaces(const DecimalDigits& d) {
+  return static_cast<std::int64_t>(d.digits.size()) - d.point;
+}
 
 // Keeps `keep` leading digits, rounding the magnitude half up.
 void RoundDigits(DecimalDigits& d, std::size_t keep) {

@@ -13,7 +13,9 @@ std::atomic<std::int64_t> g_last_server_now_local{0};
 
 }  // namespace
 
-std::int64_t UnixSecondsFromDateTime(DateTime utc) { return utc.SerialSeconds() - kUnixEpochDays * kSecondsPerDay; }
+std::int64_t UnixSecondsFromDateTime(DateTime utc) {
+  return utc.SerialSeconds() - kUnixEpochDays * kSecondsPerDay;
+}
 
 DateTime DateTimeFromUnixSeconds(std::int64_t unix_seconds) {
   return DateTime::FromSerialSeconds(unix_seconds + kUnixEpochDays * kSecondsPerDay);

@@ -75,13 +75,20 @@ int VarTypeReadingsPerDay(std::string_view code) {
 
 std::string ParameterCodeForReadingsPerDay(int readings_per_day) {
   switch (readings_per_day) {
-    case 24: return "H";
-    case 96: return "F";
-    case 1440: return "1";
-    case 288: return "5";
-    case 48: return "3";
-    case 6: return "4";
-    default: return "Z";
+    case 24:
+      return "H";
+    case 96:
+      return "F";
+    case 1440:
+      return "1";
+    case 288:
+      return "5";
+    case 48:
+      return "3";
+    case 6:
+      return "4";
+    default:
+      return "Z";
   }
 }
 

@@ -1,10 +1,11 @@
+#include "util/c_string_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "util/c_string_builder.h"
 #include "util/numbered_error.h"
 
 namespace k27305 {
@@ -64,10 +65,10 @@ TEST(cStringBuilder, FindLooksOnlyAtTheUsedPart) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"world", 1, CompareMethod::kBinary, 0},  {"lo", 1, CompareMethod::kBinary, 4},
-      {"lo ", 1, CompareMethod::kBinary, 0},    {"l", 4, CompareMethod::kBinary, 4},
-      {"h", 2, CompareMethod::kBinary, 0},      {"HELLO", 1, CompareMethod::kBinary, 0},
-      {"HELLO", 1, CompareMethod::kText, 1},    {"", 3, CompareMethod::kBinary, 3},
+      {"world", 1, CompareMethod::kBinary, 0}, {"lo", 1, CompareMethod::kBinary, 4},
+      {"lo ", 1, CompareMethod::kBinary, 0},   {"l", 4, CompareMethod::kBinary, 4},
+      {"h", 2, CompareMethod::kBinary, 0},     {"HELLO", 1, CompareMethod::kBinary, 0},
+      {"HELLO", 1, CompareMethod::kText, 1},   {"", 3, CompareMethod::kBinary, 3},
       {"o", 6, CompareMethod::kBinary, 0},
   };
   for (const auto& c : cases) {

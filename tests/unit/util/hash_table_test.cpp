@@ -1,10 +1,10 @@
+#include "util/hash_table.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "util/hash_table.h"
 
 namespace k27305 {
 namespace {
@@ -17,10 +17,7 @@ TEST(HashTable, HashIsXorOfLittleEndianWords) {
     std::uint32_t hash;
   };
   const std::vector<Case> cases = {
-      {"a", 0x61},
-      {"ab", 0x6261},
-      {"abcd", 0x64636261},
-      {"abcde", 0x64636261 ^ 0x65},
+      {"a", 0x61},     {"ab", 0x6261}, {"abcd", 0x64636261}, {"abcde", 0x64636261 ^ 0x65},
       {"\xff", 0xff},  // bytes are unsigned
       {"abcdabcd", 0},
   };
@@ -141,7 +138,8 @@ TEST(HashTable, MisuseRaisesNumberedErrorsAndKeepsEntries) {
       {"Remove empty key", [](HashTable<>& t) { t.Remove(""); }, 1001, "Invalid key"},
       {"IgnoreCase on a filled table", [](HashTable<>& t) { t.IgnoreCase(true); }, 1001,
        "The Hash Table isn't empty"},
-      {"Add duplicate", [](HashTable<>& t) { t.Add("Kept", "other"); }, 457, "This key is already associated"},
+      {"Add duplicate", [](HashTable<>& t) { t.Add("Kept", "other"); }, 457,
+       "This key is already associated"},
       {"Remove missing", [](HashTable<>& t) { t.Remove("absent"); }, 5, "Invalid procedure call"},
       {"SetSize without buckets", [](HashTable<>& t) { t.SetSize(0); }, 5, "Invalid procedure call"},
   };

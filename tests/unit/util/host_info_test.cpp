@@ -19,8 +19,8 @@ TEST(QENguid, NewGuidsAreUpperCaseVersion4AndDistinct) {
     EXPECT_TRUE(std::regex_match(guid, form)) << guid;
     EXPECT_TRUE(seen.insert(guid).second) << guid;
   }
-  EXPECT_EQ(QENguid::FormatGUID({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF6, 0x07, 0xC8, 0x09, 0x0a, 0x0b, 0x0c, 0x0d,
-                                 0x0e, 0xff}),
+  EXPECT_EQ(QENguid::FormatGUID({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF6, 0x07, 0xC8, 0x09, 0x0a, 0x0b, 0x0c,
+                                 0x0d, 0x0e, 0xff}),
             "00010203-0405-4607-8809-0A0B0C0D0EFF");
 }
 
@@ -43,7 +43,8 @@ TEST(NetInfo, ReadsPrettyNameFromOsRelease) {
     const char* name;
   };
   const std::vector<Case> cases = {
-      {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+      {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+       "Debian GNU/Linux 12 (bookworm)"},
       {"PRETTY_NAME='Alpine'\n", "Alpine"},
       {"PRETTY_NAME=Plain\n", "Plain"},
       {"NAME=Other\n", ""},

@@ -1,3 +1,5 @@
+#include "util/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "util/number_text.h"
 #include "util/round_to_decimals.h"
 
 namespace k27305 {
@@ -18,12 +19,32 @@ TEST(NumberText, ParsesPlainDecimalTextsOnly) {
     std::optional<double> expected;
   };
   const std::vector<Case> cases = {
-      {"1", 1.0},        {" 2.5 ", 2.5},      {"\t-3\t", -3.0},   {"+4", 4.0},     {".5", 0.5},
-      {"5.", 5.0},       {"1e3", 1000.0},     {"1.5E-2", 0.015},  {"-0.1", -0.1},  {"007", 7.0},
-      {"", std::nullopt},    {" ", std::nullopt},    {"abc", std::nullopt},  {"1,5", std::nullopt},
-      {"1.2.3", std::nullopt}, {"1e", std::nullopt},   {"e3", std::nullopt},   {".", std::nullopt},
-      {"-", std::nullopt},   {"+-1", std::nullopt},  {"0x10", std::nullopt}, {"inf", std::nullopt},
-      {"nan", std::nullopt}, {"1e400", std::nullopt}, {"12abc", std::nullopt}, {"1 2", std::nullopt},
+      {"1", 1.0},
+      {" 2.5 ", 2.5},
+      {"\t-3\t", -3.0},
+      {"+4", 4.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e3", 1000.0},
+      {"1.5E-2", 0.015},
+      {"-0.1", -0.1},
+      {"007", 7.0},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1e", std::nullopt},
+      {"e3", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"+-1", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e400", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1 2", std::nullopt},
       {"1\n", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -38,8 +59,13 @@ TEST(NumberText, FormatsShortestRoundTripText) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {0.1, "0.1"},   {2.35, "2.35"},    {100, "100"},     {-1234.5, "-1234.5"},
-      {-0.0, "0"},    {1e20, "1e+20"},   {0.1 + 0.2, "0.30000000000000004"},
+      {0.1, "0.1"},
+      {2.35, "2.35"},
+      {100, "100"},
+      {-1234.5, "-1234.5"},
+      {-0.0, "0"},
+      {1e20, "1e+20"},
+      {0.1 + 0.2, "0.30000000000000004"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatShortest(c.value), c.text) << c.text;
@@ -54,11 +80,13 @@ TEST(RoundToDecimals, RoundsHalfAwayFromZeroInDecimal) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {2.345, 2, 2.35},         {-2.345, 2, -2.35},      {2.5, 0, 3},          {-2.5, 0, -3},
-      {1234.5678, -1, 1230},    {45, -1, 50},            {-45, -1, -50},       {1.005, 2, 1.01},
-      {1.15 * 3, 1, 3.5},       {0.125, 2, 0.13},        {9.995, 2, 10},       {999.5, 0, 1000},
-      {0.0096, 2, 0.01},        {0.1 + 0.2, 1, 0.3},     {1.5, 5, 1.5},        {123.456, -5, 0},
-      {1e300, 2, 1e300},        {0.1 + 0.2, 17, 0.1 + 0.2}, {1.23456789, 4, 1.2346},
+      {2.345, 2, 2.35},        {-2.345, 2, -2.35},    {2.5, 0, 3},
+      {-2.5, 0, -3},           {1234.5678, -1, 1230}, {45, -1, 50},
+      {-45, -1, -50},          {1.005, 2, 1.01},      {1.15 * 3, 1, 3.5},
+      {0.125, 2, 0.13},        {9.995, 2, 10},        {999.5, 0, 1000},
+      {0.0096, 2, 0.01},       {0.1 + 0.2, 1, 0.3},   {1.5, 5, 1.5},
+      {123.456, -5, 0},        {1e300, 2, 1e300},     {0.1 + 0.2, 17, 0.1 + 0.2},
+      {1.23456789, 4, 1.2346},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RoundToDecimals(c.value, c.decimals), c.expected)
@@ -73,7 +101,8 @@ TEST(RoundToDecimals, ZeroResultsArePositiveAndSpecialValuesPass) {
     EXPECT_FALSE(std::signbit(r)) << v;
   }
   EXPECT_TRUE(std::isnan(RoundToDecimals(std::numeric_limits<double>::quiet_NaN(), 2)));
-  EXPECT_EQ(RoundToDecimals(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(RoundToDecimals(std::numeric_limits<double>::infinity(), 2),
+            std::numeric_limits<double>::infinity());
   const double max = std::numeric_limits<double>::max();
   EXPECT_EQ(RoundToDecimals(max, -308), max);  // 2e308 would not fit a double
 }

@@ -1,3 +1,5 @@
+#include "util/time_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "util/time_utils.h"
 
 namespace k27305 {
 namespace {
@@ -19,8 +19,10 @@ class ScopedZone {
     setenv("TZ", zone.c_str(), 1);
   }
   ~ScopedZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
   }
 
  private:
@@ -80,10 +82,8 @@ TEST_F(TimeUtilsTest, ConvertsBetweenLocalAndUtcAcrossChanges) {
   };
   // Each UTC instant with its local time; LocalToUtc of that local time gives the instant back.
   const std::vector<Case> cases = {
-      {At(2023, 3, 26, 0, 30), At(2023, 3, 26, 1, 30)},
-      {At(2023, 3, 26, 1, 30), At(2023, 3, 26, 3, 30)},
-      {At(2023, 10, 29, 0, 30), At(2023, 10, 29, 2, 30)},
-      {At(2023, 10, 29, 2, 30), At(2023, 10, 29, 3, 30)},
+      {At(2023, 3, 26, 0, 30), At(2023, 3, 26, 1, 30)},   {At(2023, 3, 26, 1, 30), At(2023, 3, 26, 3, 30)},
+      {At(2023, 10, 29, 0, 30), At(2023, 10, 29, 2, 30)}, {At(2023, 10, 29, 2, 30), At(2023, 10, 29, 3, 30)},
       {At(2023, 12, 31, 23, 30), At(2024, 1, 1, 0, 30)},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
+#include "util/variable_types.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "util/variable_types.h"
 
 namespace k27305 {
 namespace {
@@ -45,12 +45,18 @@ TEST(VariableTypes, EachCodeNamesKindAndFrequency) {
       {"8", "Text Parameter", "Second", "DATADDX", 86400},
   };
   const std::vector<std::pair<const char*, Predicate>> frequency_tests = {
-      {"Day", VarTypeIsDay},           {"4 Hours", VarTypeIs4Hours},     {"Hour", VarTypeIsHour},
-      {"30 Minutes", VarTypeIs30Minutes}, {"15 Minutes", VarTypeIs15Minutes}, {"5 Minutes", VarTypeIs5Minutes},
-      {"Minute", VarTypeIsMinute},     {"Second", VarTypeIsSecond},
+      {"Day", VarTypeIsDay},
+      {"4 Hours", VarTypeIs4Hours},
+      {"Hour", VarTypeIsHour},
+      {"30 Minutes", VarTypeIs30Minutes},
+      {"15 Minutes", VarTypeIs15Minutes},
+      {"5 Minutes", VarTypeIs5Minutes},
+      {"Minute", VarTypeIsMinute},
+      {"Second", VarTypeIsSecond},
   };
-  const std::vector<std::pair<const char*, Predicate>> kind_tests = {
-      {"Parameter", VarTypeIsParameter}, {"Calculated", VarTypeIsCalculated}, {"Text Parameter", VarTypeIsText}};
+  const std::vector<std::pair<const char*, Predicate>> kind_tests = {{"Parameter", VarTypeIsParameter},
+                                                                     {"Calculated", VarTypeIsCalculated},
+                                                                     {"Text Parameter", VarTypeIsText}};
   for (const auto& c : cases) {
     EXPECT_EQ(VarTypeKindName(c.code), c.kind) << c.code;
     EXPECT_EQ(VarTypeFrequencyName(c.code), c.frequency) << c.code;
@@ -71,17 +77,19 @@ TEST(VariableTypes, UnknownCodesFallBackToDailyParameter) {
     EXPECT_EQ(VarTypeFrequencyName(code), "Day") << "'" << code << "'";
     EXPECT_EQ(VarTypeValueTable(code), "DATATBL") << "'" << code << "'";
     EXPECT_EQ(VarTypeReadingsPerDay(code), 1) << "'" << code << "'";
-    EXPECT_FALSE(VarTypeIsDay(code) || VarTypeIsParameter(code) || VarTypeIsCalculated(code) || VarTypeIsText(code))
+    EXPECT_FALSE(VarTypeIsDay(code) || VarTypeIsParameter(code) || VarTypeIsCalculated(code) ||
+                 VarTypeIsText(code))
         << "'" << code << "'";
   }
 }
 
 TEST(VariableTypes, ParameterCodeForReadingsPerDay) {
   const std::vector<std::pair<int, const char*>> cases = {
-      {24, "H"}, {96, "F"}, {1440, "1"}, {288, "5"}, {48, "3"}, {6, "4"},
-      {1, "Z"},  {86400, "Z"}, {0, "Z"}, {-24, "Z"}, {12, "Z"},
+      {24, "H"}, {96, "F"},    {1440, "1"}, {288, "5"}, {48, "3"}, {6, "4"},
+      {1, "Z"},  {86400, "Z"}, {0, "Z"},    {-24, "Z"}, {12, "Z"},
   };
-  for (const auto& [readings, code] : cases) EXPECT_EQ(ParameterCodeForReadingsPerDay(readings), code) << readings;
+  for (const auto& [readings, code] : cases)
+    EXPECT_EQ(ParameterCodeForReadingsPerDay(readings), code) << readings;
 }
 
 }  // namespace
