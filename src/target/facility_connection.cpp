@@ -1,0 +1,20 @@
+#include "target/facility_connection.h"
+
+#include "target/connection_manager.h"
+#include "target/tessary_connection.h"
+
+namespace k27305 {
+
+std::optional<OdbcConnection> OpenFacilityConnection(std::string_view facility, std::string& error_text) {
+  ConnectionManager manager;
+  if (!InitConnectionManager(manager)) {
+    error_text = "Unable to init Corvane Tessary Connection Manager";
+    return std::nullopt;
+  }
+  OdbcConnection connection;
+  manager.ConfigCnn4FACILITY(connection, facility);
+  if (!OpenTessaryConnection(connection, error_text)) return std::nullopt;
+  return connection;
+}
+
+}  // namespace k27305

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "target/odbc_connection.h"
+
+namespace k27305 {
+
+// Opens a connection to a facility's schema through a freshly filled connection manager. None, with the
+// reason in `error_text`, when the manager cannot be filled or the connection cannot be opened.
+std::optional<OdbcConnection> OpenFacilityConnection(std::string_view facility, std::string& error_text);
+
+}  // namespace k27305
