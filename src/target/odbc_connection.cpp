@@ -1,0 +1,129 @@
+#include "target/odbc_connection.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "target/odbc_statement.h"
+#include "target/odbc_text.h"
+
+namespace k27305 {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+  if (what.empty()) return;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+// The driver's error text with any copy of the password masked.
+OdbcError WithoutSecret(const OdbcError& error, const std::string& password) {
+  std::string message = error.Message();
+  ReplaceAll(message, password, "###");
+  return OdbcError(error.SqlState(), error.Native(), std::move(message), error.Context());
+}
+
+void SetTimeout(const OdbcHandle& dbc, SQLINTEGER attribute, std::int32_t seconds) {
+  // Drivers that do not support a time-out answer with a warning or an error; the connection works anyway.
+  SQLSetConnectAttr(dbc.get(), attribute, reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(seconds)), 0);
+}
+
+}  // namespace
+
+std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword) {
+  const std::string wanted = Upper(keyword);
+  std::size_t at = 0;
+  while (at < connection_string.size()) {
+    const auto equals = connection_string.find('=', at);
+    if (equals == std::string_view::npos) break;
+    const std::string key = Upper(Trim(connection_string.substr(at, equals - at)));
+    std::string value;
+    std::size_t next = equals + 1;
+    if (next < connection_string.size() && connection_string[next] == '{') {
+      ++next;
+      while (next < connection_string.size()) {
+        if (connection_string[next] == '}') {
+          if (next + 1 < connection_string.size() && connection_string[next + 1] == '}') {
+            value += '}';
+            next += 2;
+            continue;
+          }
+          ++next;
+          break;
+        }
+        value += connection_string[next++];
+      }
+      const auto semicolon = connection_string.find(';', next);
+      next = semicolon == std::string_view::npos ? connection_string.size() : semicolon + 1;
+    } else {
+      const auto semicolon = connection_string.find(';', next);
+      const auto end = semicolon == std::string_view::npos ? connection_string.size() : semicolon;
+      value = std::string(connection_string.substr(next, end - next));
+      next = semicolon == std::string_view::npos ? connection_string.size() : semicolon + 1;
+    }
+    if (key == wanted) return value;
+    at = next;
+  }
+  return {};
+}
+
+std::string OdbcConnection::DataSource() const {
+  std::string server = OdbcConnectionStringValue(connection_string_, "SERVER");
+  if (server.empty()) server = OdbcConnectionStringValue(connection_string_, "DBQ");
+  return server;
+}
+
+void OdbcConnection::Open() {
+  Close();
+  OdbcHandle dbc(SQL_HANDLE_DBC, OdbcEnvironment());
+  if (connection_timeout_ > 0) {
+    SetTimeout(dbc, SQL_ATTR_LOGIN_TIMEOUT, connection_timeout_);
+    SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, connection_timeout_);
+  }
+  SqlWideString text = ToSqlWide(connection_string_);
+  const SQLRETURN ret = SQLDriverConnectW(dbc.get(), nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  if (!OdbcSucceeded(ret)) {
+    const OdbcError error = DiagnosticError(SQL_HANDLE_DBC, dbc.get(), "connect to '" + DataSource() + "'");
+    throw WithoutSecret(error, OdbcConnectionStringValue(connection_string_, "PWD"));
+  }
+  dbc_ = std::move(dbc);
+}
+
+void OdbcConnection::Close() {
+  if (dbc_) SQLDisconnect(dbc_.get());
+  dbc_.reset();
+}
+
+SQLHDBC OdbcConnection::Handle() const {
+  if (!dbc_) throw std::logic_error("the database connection is not open");
+  return dbc_.get();
+}
+
+std::int64_t OdbcConnection::Execute(std::string_view sql) {
+  OdbcStatement statement(*this, sql, false);
+  return statement.Execute();
+}
+
+OdbcRecordset OdbcConnection::Query(std::string_view sql) {
+  OdbcStatement statement(*this, sql, false);
+  return statement.ExecuteQuery();
+}
+
+OdbcStatement OdbcConnection::Prepare(std::string_view sql) { return OdbcStatement(*this, sql); }
+
+}  // namespace k27305

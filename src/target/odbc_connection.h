@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "target/odbc_handle.h"
+#include "target/odbc_recordset.h"
+
+namespace k27305 {
+
+class OdbcStatement;
+
+// One database connection. It is configured first (connection string, time-outs), then opened; a closed
+// connection can be opened again. Results are always read client side (OdbcRecordset).
+class OdbcConnection {
+ public:
+  OdbcConnection() = default;
+  ~OdbcConnection() { Close(); }
+  OdbcConnection(OdbcConnection&&) noexcept = default;
+  OdbcConnection& operator=(OdbcConnection&&) noexcept = default;
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  // The ODBC connection string (it carries the credentials). Changing it does not affect an open connection.
+  void ConnectionString(std::string text) { connection_string_ = std::move(text); }
+  const std::string& ConnectionString() const { return connection_string_; }
+  // Seconds; 0 means the driver's default (no limit).
+  void ConnectionTimeout(std::int32_t seconds) { connection_timeout_ = seconds; }
+  std::int32_t ConnectionTimeout() const { return connection_timeout_; }
+  // Seconds for every statement run on this connection; 0 means no limit.
+  void CommandTimeout(std::int32_t seconds) { command_timeout_ = seconds; }
+  std::int32_t CommandTimeout() const { return command_timeout_; }
+
+  // The server named by the connection string (its SERVER or DBQ keyword), for progress messages.
+  std::string DataSource() const;
+
+  // Connects. Throws OdbcError; the password never appears in its text.
+  void Open();
+  void Close();
+  bool IsOpen() const { return static_cast<bool>(dbc_); }
+
+  // Runs a statement without rows; returns the number of rows it touched (-1 when unknown). An UPDATE or
+  // DELETE touching no row is a success with 0.
+  std::int64_t Execute(std::string_view sql);
+  // Runs a query and fetches all its rows.
+  OdbcRecordset Query(std::string_view sql);
+  // Prepares a statement for repeated execution with parameters.
+  OdbcStatement Prepare(std::string_view sql);
+
+  // The open connection handle; throws std::logic_error when the connection is not open.
+  SQLHDBC Handle() const;
+
+ private:
+  std::string connection_string_;
+  std::int32_t connection_timeout_ = 0;
+  std::int32_t command_timeout_ = 0;
+  OdbcHandle dbc_;
+};
+
+// The value of one keyword of an ODBC connection string ("KEY=value;..."; braces around a value are
+// removed, "}}" inside them read as "}"), compared without regard to case; empty when absent.
+std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword);
+
+}  // namespace k27305
