@@ -1,0 +1,122 @@
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "command_registry.h"
+#include "config/app_config.h"
+#include "config/save_configuration.h"
+#include "config/secrets.h"
+#include "util/numbered_error.h"
+
+namespace k27305::cli {
+namespace {
+
+constexpr char kName[] = "config";
+constexpr char kPasswordStdin[] = "--password-stdin";
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  k27305 config get KEY\n"
+    "  k27305 config set KEY VALUE [--password-stdin]\n"
+    "  k27305 config dump\n"
+    "\n"
+    "Reads and changes the configuration file of the program folder. Keys are backslash paths such as\n"
+    "OPTIONS\\LOG_VERBOSITY (any case). Secret values (passwords, client secrets) are shown masked and\n"
+    "cannot be set as plain text here.\n"
+    "\n"
+    "When the configuration is password-protected, 'set' needs --password-stdin and the configuration\n"
+    "password as the first line of standard input.\n";
+
+std::string Shown(std::string_view key, const std::string& value) {
+  return IsSecretKey(key) && !value.empty() ? std::string(kSecretMask) : value;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+int Get(CommandContext& context) {
+  if (context.args.size() != 2) return UsageError(context, kName, "'get' takes exactly one KEY");
+  const std::string& key = context.args[1];
+  try {
+    context.out << Shown(UpperCase(key), AppConfig().item(key)) << "\n";
+  } catch (const NumberedError&) {
+    return Fail(context, kName, "unknown key '" + key + "'");
+  }
+  return kExitOk;
+}
+
+std::optional<std::string> ReadPasswordLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Set(CommandContext& context) {
+  std::vector<std::string> positional;
+  bool password_from_stdin = false;
+  for (std::size_t i = 1; i < context.args.size(); ++i) {
+    if (context.args[i] == kPasswordStdin) {
+      password_from_stdin = true;
+    } else {
+      positional.push_back(context.args[i]);
+    }
+  }
+  if (positional.size() != 2) return UsageError(context, kName, "'set' takes a KEY and a VALUE");
+  const std::string& key = positional[0];
+  QENConfiguration& config = AppConfig();
+  if (!config.ItemExists(UpperCase(key))) return Fail(context, kName, "unknown key '" + key + "'");
+  if (IsSecretKey(key)) {
+    return Fail(context, kName, "'" + key + "' holds a secret and cannot be set as plain text");
+  }
+
+  const bool protected_config = config.item("OPTIONS\\PASSWORD_PROTECT_CONFIG") == "YES";
+  std::optional<std::string> password;
+  if (protected_config) {
+    if (!password_from_stdin) {
+      return Fail(context, kName, "the configuration is password-protected; pass --password-stdin");
+    }
+    password = ReadPasswordLine();
+    if (!password) return Fail(context, kName, "no configuration password on standard input");
+  }
+
+  config.item(key, positional[1]);
+  FixedConfigPassword prompt(std::move(password));
+  if (!SaveConfiguration(config, prompt)) {
+    return Fail(context, kName,
+                protected_config ? "the configuration password is wrong; nothing was saved"
+                                 : "cannot write " + config.path() + " (the log says why)");
+  }
+  return kExitOk;
+}
+
+int Dump(CommandContext& context) {
+  if (context.args.size() != 1) return UsageError(context, kName, "'dump' takes no arguments");
+  const QENConfiguration& config = AppConfig();
+  for (const std::string& key : config.Keys()) {
+    context.out << key << " : " << Shown(key, config.item(key)) << "\n";
+  }
+  return kExitOk;
+}
+
+int Run(CommandContext& context) {
+  if (context.args.empty()) return UsageError(context, kName, "missing sub-command (get, set or dump)");
+  const std::string& sub_command = context.args.front();
+  if (sub_command == "get") return Get(context);
+  if (sub_command == "set") return Set(context);
+  if (sub_command == "dump") return Dump(context);
+  return UsageError(context, kName, "unknown sub-command '" + sub_command + "'");
+}
+
+const CommandRegistration kRegistration{CliCommand{
+    .name = kName,
+    .summary = "read, change or list the configuration settings",
+    .usage = kUsage,
+    .needs_start = true,
+    .run = Run,
+}};
+
+}  // namespace
+}  // namespace k27305::cli
