@@ -1,0 +1,95 @@
+#include "catalogue_fixture.h"
+
+#include <stdexcept>
+
+#include "config/app_config.h"
+#include "log/app_log.h"
+#include "log/qen_msg_box_handler.h"
+#include "target/connection_manager.h"
+#include "target/database_password.h"
+#include "target/tessary_connection.h"
+#include "util/process_flags.h"
+
+namespace k27305::testing {
+
+TessaryDb& StandIn(DbLayout layout) {
+  if (layout == DbLayout::SqlServer) {
+    static TessaryDb sql_server(DbLayout::SqlServer, "test");
+    return sql_server;
+  }
+  static TessaryDb oracle(DbLayout::Oracle, "test");
+  return oracle;
+}
+
+std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
+  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
+}
+
+ScopedChange::ScopedChange(const TessaryDb& db, std::string target, const std::string& change,
+                           std::string undo)
+    : db_(db), target_(std::move(target)), undo_(std::move(undo)) {
+  db_.Exec(target_, change);
+}
+
+ScopedChange::~ScopedChange() {
+  try {
+    db_.Exec(target_, undo_);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "cannot undo a test's change (" << undo_ << "): " << error.what();
+  }
+}
+
+void CatalogueTest::SetUp() {
+  const TessaryDb& db = Db();
+  QENConfiguration& config = AppConfig();
+  const std::pair<std::string_view, std::string> settings[] = {
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db.DbType())},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", db.Provider()},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DATASOURCE", db.DataSource()},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", db.Customization()},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "15"},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_COMMAND_TIMEOUT", "30"},
+      {kDefaultDatabasePasswordKey, db.Password()},
+      {"OPTIONS\\NOIU\\LIMITFACILITY", ""},
+      {"OPTIONS\\AUTOMATED_IMPORT\\SUBMIT_CALC_REQUEST", "NO"},
+      {"OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE", "0"},
+  };
+  for (const auto& [key, value] : settings) {
+    config.DefineTree(key, "");
+    config.item(key, value);
+  }
+  AppFlags().ProgramFolder = folder_.Path();
+  AppFlags().IsNTService = false;
+  AppMsgBox().SilentOperation(true);
+  AppLog().LogPath(folder_.Path());
+  AppLog().BufferLength(1);
+  AppLog().Verbosity(9);
+  AppLog().Enabled(true);
+}
+
+void CatalogueTest::TearDown() {
+  AppFlags().IsNTService = false;
+  AppLog().closeLog();
+  AppLog().Enabled(false);
+  AppLog().Verbosity(0);
+}
+
+OdbcConnection CatalogueTest::OpenRoot() const {
+  ConnectionManager manager;
+  if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
+  OdbcConnection root;
+  manager.ConfigCnn4QENROOT(root);
+  root.Open();
+  return root;
+}
+
+void CatalogueTest::SetOption(std::string_view key, std::string_view value) const {
+  AppConfig().item(key, value);
+}
+
+bool CatalogueTest::Logged(std::string_view message) const {
+  return ReadWholeFile(AppLog().CurrentFileName()).find(" : " + std::string(message) + "\r\n") !=
+         std::string::npos;
+}
+
+}  // namespace k27305::testing
