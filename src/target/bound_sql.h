@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "target/db_value.h"
+#include "target/odbc_recordset.h"
+
+namespace k27305 {
+
+class OdbcConnection;
+
+// Runs SQL text once with its "?" markers bound, in order, to `params`; each parameter takes the type of its
+// value (a NULL goes as text). For statements that carry outside values: the text itself holds only
+// program-made identifiers and numbers.
+OdbcRecordset QueryBound(OdbcConnection& connection, std::string_view sql, const std::vector<DbValue>& params);
+// Returns the number of rows touched (-1 when unknown).
+std::int64_t ExecuteBound(OdbcConnection& connection, std::string_view sql, const std::vector<DbValue>& params);
+
+// One transaction on the connection: kept by Commit, rolled back when destroyed without it. The connection
+// returns to autocommit either way.
+class OdbcTransaction {
+ public:
+  explicit OdbcTransaction(OdbcConnection& connection);
+  ~OdbcTransaction();
+  OdbcTransaction(const OdbcTransaction&) = delete;
+  OdbcTransaction& operator=(const OdbcTransaction&) = delete;
+
+  void Commit();
+
+ private:
+  OdbcConnection& connection_;
+  bool done_ = false;
+};
+
+}  // namespace k27305

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "source/common_type_lims_match_rec.h"
+#include "util/clock.h"
+#include "util/date_time.h"
+#include "util/hash_table.h"
+
+namespace k27305 {
+
+class CommentsInt;
+class DataDDInt;
+class DatatblInt;
+class OdbcConnection;
+
+// Writes what an import matched for one facility: values (daily or detail), comments, additional information,
+// logbook entries and laboratory bench samples. It decides per value whether it may be written (lock date,
+// approval level of the stored value), runs in a test mode that takes every decision without storing
+// anything, and reports the last decision through the result members. The facility connection opens on
+// first use and stays open until DestroyConnection.
+class CommonFacilityWriter {
+ public:
+  explicit CommonFacilityWriter(const Clock& clock = DefaultClock());
+  ~CommonFacilityWriter();
+  CommonFacilityWriter(const CommonFacilityWriter&) = delete;
+  CommonFacilityWriter& operator=(const CommonFacilityWriter&) = delete;
+
+  // Results of the last value or comment write, reset at the start of each.
+  bool PerfromedPhysicalWrite = false;      // stored (never in test mode)
+  bool PerfromedLogicalWrite = false;       // passed every check (also in test mode)
+  bool ApprovalLevelDisabledWrite = false;  // refused: before the lock date, or stored with a higher status
+  DateTime PerfromedWriteDateStamp;         // the slot date the decision was taken for
+  std::int16_t PerformedRIVNfieldsLogicalWrite = 0;   // additional-information fields prepared
+  std::int16_t PerformedRIVNfieldsPhysicalWrite = 0;  // additional-information fields stored
+
+  void TestMode(bool on) { test_mode_ = on; }
+  bool TestMode() const { return test_mode_; }
+  void facilID(std::string_view id);
+  const std::string& facilID() const { return facil_id_; }
+  // Values dated before it are never written; a writer without one writes nothing.
+  void LockDate(DateTime date) { lock_date_ = date; }
+  DateTime LockDate() const { return lock_date_; }
+
+  // Closes the facility connection (errors ignored) and forgets it.
+  void DestroyConnection();
+  // True when a connection exists and answers a query.
+  bool ConnectionAlive();
+
+  // Writes one value with status `ApprovalLevel`. False only when nothing could be attempted (no facility, no
+  // lock date, no live connection) or a database operation failed; a value refused by the rules gives true
+  // with ApprovalLevelDisabledWrite set.
+  bool WriteToCorvaneTessary(std::string_view Vartype, int VarId, DateTime DateStamp, double CurValue,
+                             std::string_view TextValue, int ApprovalLevel,
+                             const HashTable<std::string>* AdditionalInfoHash, DateTime dtLimsCollectDate,
+                             const CommonTypeLimsMatchRec& CurrentLimsRecord);
+  // Writes one comment (at most 2000 characters are kept). Results as for values; no approval check.
+  bool WriteCOMtoCorvaneTessary(std::string_view strVarType, int VarId, DateTime DateStamp, std::string_view Comment,
+                                const HashTable<std::string>* unused = nullptr);
+  // Adds a logbook entry on the open connection (also in test mode). True without writing for a blank comment.
+  bool WriteToLogbook(int InLogBookID, DateTime InDateStamp, DateTime InTimeStamp, std::string_view InComment,
+                      int InDefaultLogBookId);
+
+  // Marks the bench sample of the value's slot as received and its test for the variable as complete,
+  // creating a one-time sample from the variable's sample definition when there is none.
+  bool WriteToQuillet(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime EnteredDateStamp);
+  // The next bench sample number; "-1" on failure.
+  std::string GetNextTextSampNum(DateTime inDate);
+  // True when the slot lies after the start of yesterday and not after midnight of the entered day.
+  bool CheckDatesForQuillet(DateTime dtSlotDate, DateTime dtEnteredDate) const;
+
+  // The start of the storage slot of a variable type that holds `DateStamp`.
+  static DateTime NormalizeDateForVarType(DateTime DateStamp, std::string_view Vartype);
+
+ private:
+  enum class Outcome { kStored, kRefused };
+
+  void ResetResults();
+  bool ConnectOnDemand();
+  OdbcConnection& Connection();
+  DatatblInt& Daily();
+  CommentsInt& DailyComments();
+  DataDDInt& Detail(int intervals_in_day);
+  DateTime Now() const;
+
+  void WriteValue(std::string_view table, int intervals_in_day, int VarId, DateTime DateStamp, double CurValue,
+                  std::string_view TextValue, int ApprovalLevel);
+  void CorrectAuditTimeStamp(std::string_view table, int VarId, DateTime DateStamp, DateTime source_time);
+  bool WriteToCorvaneTessaryrivn(std::string_view table, int VarId, DateTime DateStamp,
+                                 const HashTable<std::string>& fields);
+  const std::set<std::string>& KnownColumns(const std::string& table);
+
+  std::string GetQuilletPersonID(const std::string& user);
+  std::optional<std::int64_t> FindQuilletSample(int VarId, DateTime start, DateTime end);
+  void CreateQuilletSample(std::int64_t SampleDefId, DateTime DateStamp);
+  int NextDailySampleNum(DateTime day);
+
+  const Clock* clock_;
+  std::string facil_id_ = "0";
+  DateTime lock_date_;
+  bool test_mode_ = false;
+  // Destroyed before the connection they were prepared on.
+  std::unique_ptr<OdbcConnection> connection_;
+  std::unique_ptr<DatatblInt> daily_;
+  std::unique_ptr<CommentsInt> daily_comments_;
+  std::map<int, std::unique_ptr<DataDDInt>> details_;
+  std::map<std::string, std::set<std::string>> known_columns_;  // upper-cased, by table
+};
+
+}  // namespace k27305
