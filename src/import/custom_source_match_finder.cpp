@@ -41,11 +41,6 @@ bool FindLogbook(const LogbookXref& xref, std::string_view facility, std::string
 
 }  // namespace
 
-LogbookXref& SourceLogbookXref() {
-  static LogbookXref xref;
-  return xref;
-}
-
 bool CustomSourceMatchFinder::MatchExistsLogbook(int& logbook_id, const CommonTypeLimsMatchRec& record,
                                                  std::string_view facilID, const LogbookXref& declared) const {
   if (declared.Empty()) return false;

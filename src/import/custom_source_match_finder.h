@@ -6,21 +6,11 @@
 #include <vector>
 
 #include "source/common_type_lims_match_rec.h"
+#include "source/logbook_xref.h"
 #include "target/common_type_var.h"
 #include "util/variant.h"
 
 namespace k27305 {
-
-// Logbook cross-references as three parallel lists: logbook id (text), facility, location text.
-struct LogbookXref {
-  std::vector<std::string> ids;
-  std::vector<std::string> facilities;
-  std::vector<std::string> locations;
-  bool Empty() const { return ids.empty(); }
-};
-
-// The logbook cross-references declared by the source's bench sheets (filled while reading the source).
-LogbookXref& SourceLogbookXref();
 
 // Finds the variables of one facility that a source record feeds, and hands them out one at a time with the
 // value to store; when none matches, finds the logbook whose cross-reference names the record's location.
