@@ -82,9 +82,10 @@ std::string OdbcConnectionStringValue(std::string_view connection_string, std::s
 }
 
 std::string OdbcConnection::DataSource() const {
-  std::string server = OdbcConnectionStringValue(connection_string_, "SERVER");
-  if (server.empty()) server = OdbcConnectionStringValue(connection_string_, "DBQ");
-  return server;
+  // An Oracle string names its net service in DBQ; a SERVER keyword there comes from the customization.
+  std::string source = OdbcConnectionStringValue(connection_string_, "DBQ");
+  if (source.empty()) source = OdbcConnectionStringValue(connection_string_, "SERVER");
+  return source;
 }
 
 void OdbcConnection::Open() {

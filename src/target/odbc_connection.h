@@ -32,7 +32,7 @@ class OdbcConnection {
   void CommandTimeout(std::int32_t seconds) { command_timeout_ = seconds; }
   std::int32_t CommandTimeout() const { return command_timeout_; }
 
-  // The server named by the connection string (its SERVER or DBQ keyword), for progress messages.
+  // The data source named by the connection string (its DBQ, else its SERVER keyword), for progress messages.
   std::string DataSource() const;
 
   // Connects. Throws OdbcError; the password never appears in its text.
