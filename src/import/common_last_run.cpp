@@ -21,6 +21,7 @@ namespace k27305 {
 namespace {
 
 constexpr std::string_view kSubmitCalcRequestKey = "OPTIONS\\AUTOMATED_IMPORT\\SUBMIT_CALC_REQUEST";
+constexpr std::string_view kDefaultLastRunKey = "OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN";
 constexpr std::string_view kStartDateShiftKey = "OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE";
 
 constexpr std::string_view kLastRunsSql = "Select Filename,lastrun from g2_server_run where interface_id = ?";
@@ -71,6 +72,16 @@ std::int64_t StartDateShiftMinutes() {
 }
 
 }  // namespace
+
+std::optional<DateTime> ConfiguredDefaultLastRun() {
+  const std::string text = AppConfig().item(kDefaultLastRunKey);
+  const std::optional<DateTime> date = ParseDateText(text);
+  if (!date) {
+    LogActivity("The setting " + std::string(kDefaultLastRunKey) + " does not hold a date: '" + text + "'",
+                0);
+  }
+  return date;
+}
 
 std::string LastRunDateText(DateTime date) { return date.Format("mm/dd/yyyy HH:nn:ss"); }
 

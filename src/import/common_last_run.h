@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ class CommonLastRun {
   HashTable<DateTime> last_runs_;
   HashTable<DateTime> lock_dates_;
 };
+
+// The default start of unattended runs from "OPTIONS\AUTOMATED_IMPORT\DEFAULT_LAST_RUN"; none, with a log
+// line naming the setting, when it does not hold a date.
+std::optional<DateTime> ConfiguredDefaultLastRun();
 
 // The program's date text in log lines of the bookkeeping: "mm/dd/yyyy HH:nn:ss".
 std::string LastRunDateText(DateTime date);

@@ -36,10 +36,12 @@ bool ValidDate(int year, int month, int day) {
   return y == year && m == month && d == day;
 }
 
-// "m/d/yyyy[ h:mm[:ss]][ AM|PM]"
+// "m/d/yyyy[ h:mm[:ss]][ AM|PM]", also with "-" between the date's parts
 std::optional<DateTime> ParseUsDate(std::string_view text) {
   const std::size_t blank = text.find(' ');
-  const std::vector<std::string_view> date = Split(text.substr(0, blank), '/');
+  const std::string_view date_part = text.substr(0, blank);
+  const std::vector<std::string_view> date =
+      Split(date_part, date_part.find('-') != std::string_view::npos ? '-' : '/');
   if (date.size() != 3) return std::nullopt;
   const int month = Digits(date[0], 2), day = Digits(date[1], 2), year = Digits(date[2], 4);
   if (date[2].size() != 4 || !ValidDate(year, month, day)) return std::nullopt;

@@ -53,6 +53,7 @@ void CatalogueTest::SetUp() {
       {"OPTIONS\\NOIU\\LIMITFACILITY", ""},
       {"OPTIONS\\AUTOMATED_IMPORT\\SUBMIT_CALC_REQUEST", "NO"},
       {"OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE", "0"},
+      {"OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", "01-01-2024 00:00:00"},
   };
   for (const auto& [key, value] : settings) {
     config.DefineTree(key, "");

@@ -127,6 +127,34 @@ TEST_P(LastRun, WindowStartsAtTheLastRunButNeverBeforeTheLockDate) {
   EXPECT_TRUE(Logged("Last Run Date for facility FAC1 was detected to be 01/05/2024 00:00:00"));
 }
 
+TEST_P(LastRun, FacilityWithoutStoredRunStartsAtTheConfiguredDefault) {
+  struct Case {
+    std::string setting;
+    std::optional<DateTime> expected;
+  };
+  const std::vector<Case> cases = {
+      {"01-02-2024 03:04:05", DateTime::FromParts(2024, 1, 2, 3, 4, 5)},
+      {"2024-01-02 03:04:05", DateTime::FromParts(2024, 1, 2, 3, 4, 5)},
+      {"13-02-2024 03:04:05", std::nullopt},
+      {"yesterday", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SetOption("OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", c.setting);
+    EXPECT_EQ(ConfiguredDefaultLastRun(), c.expected) << "'" << c.setting << "'";
+  }
+  EXPECT_TRUE(
+      Logged("The setting OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN does not hold a date: 'yesterday'"));
+
+  SetOption("OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", "01-02-2024 03:04:05");
+  AppFlags().IsNTService = true;
+  OdbcConnection root = OpenRoot();
+  CommonLastRun last_run;
+  last_run.DefaultStart(ConfiguredDefaultLastRun().value());
+  ASSERT_TRUE(last_run.ReadCorvaneTessary(InterfaceId(), root));
+  EXPECT_EQ(last_run.StartDate("FAC2"), DateTime::FromParts(2024, 1, 2, 3, 4, 5));
+}
+
 TEST_P(LastRun, StartOnceAskedForStaysWhenTheDefaultChanges) {
   CommonLastRun last_run;
   last_run.DefaultStart(kJan1);
