@@ -81,7 +81,7 @@ TEST_P(Connections, TestDataSetHoldsEveryTypeFamilyAndTheCollectors) {
   EXPECT_EQ(Db().Query(Facility(), "select string_agg(vartype, '' order by varid) from vardesc"), "PCTFH43519XPPP");
   EXPECT_EQ(Db().Query(Facility(), "select lims_loc || ' ' || lims_test from vardesc where varid in (1, 5, 12) "
                                    "order by varid"),
-            "PLANT1\\LOC1 PAR1\nPLANT1\\LOC2 PAR1\nPLANT1\\LOC3 PAR4");
+            "Plant 1\\Loc 1.1 Parameter 1\nPlant 1\\Loc 1.2 Parameter 1\nPlant 1\\Loc 1.3 Parameter 4");
   EXPECT_EQ(Db().Query("QENROOT", "select interface_id, enabled, lu_id, lu_version from g2_server order by 1"),
             "1|-1|27305|8.0.2\n2|0|27305|8.0.1");
 }
