@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sstream>
 
@@ -31,6 +32,13 @@ class CatalogueLoad : public CatalogueTest {
     EXPECT_TRUE(gatherer.ReadCorvaneTessary(InterfaceId(), root));
     return gatherer;
   }
+
+  // A variable's source keys as the data set wrote them.
+  std::string Key(const std::string& facility, int varid, const std::string& column) const {
+    return Db().Query(facility, "select " + column + " from vardesc where varid = " + std::to_string(varid));
+  }
+  // A text as an SQL literal.
+  static std::string Literal(const std::string& text) { return "'" + text + "'"; }
 
   static void Load(CommonVarGatherer& gatherer, Loaded& loaded) {
     loaded.ok = loaded.catalogue.ReadCorvaneTessary(gatherer, loaded.logbook_ids, loaded.facilities,
@@ -75,8 +83,9 @@ TEST_P(CatalogueLoad, LoadsARecordPerGatheredVariableWithItsColumns) {
   EXPECT_EQ(first.gDecPlaces(), 2);
   EXPECT_EQ(first.gDesc(), "FAC1 variable 1");
   EXPECT_EQ(first.gDataApproval(), 1);
-  EXPECT_EQ(first.gLimsLocation(), "PLANT1\\LOC1");
-  EXPECT_EQ(first.gLimsTest(), "PAR1");
+  EXPECT_EQ(first.gLimsLocation(), Key("FAC1", 1, "lims_loc"));
+  EXPECT_EQ(first.gLimsTest(), Key("FAC1", 1, "lims_test"));
+  EXPECT_FALSE(first.gLimsLocation().empty());
   EXPECT_EQ(first.gLimsUd1(), "");
   EXPECT_FALSE(first.gAllowSymbol());
   EXPECT_FALSE(first.gLimitToLIST());
@@ -167,7 +176,7 @@ TEST_P(CatalogueLoad, SymbolsFollowTheirPositionInTheSymbolTable) {
 TEST_P(CatalogueLoad, LogbookCrossReferencesLeaveBenchSheetsOut) {
   const ScopedChange settings(
       Db(), "FAC2",
-      "insert into settings (setting, curvalue) values ('LBXREF_7', 'PLANT2\\clb:lower'), "
+      "insert into settings (setting, curvalue) values ('LBXREF_7', 'Plant 2\\clb:lower'), "
       "('LBXREF', 'too short'), ('LBXREF_9', null)",
       "delete from settings where setting in ('LBXREF_7', 'LBXREF', 'LBXREF_9')");
   CommonVarGatherer gatherer = Gather();
@@ -179,7 +188,9 @@ TEST_P(CatalogueLoad, LogbookCrossReferencesLeaveBenchSheetsOut) {
     rows.push_back(loaded.logbook_ids[i] + "|" + loaded.facilities[i] + "|" + loaded.locations[i]);
   }
   std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (std::vector<std::string>{"1|FAC1|PLANT1\\LOC1", "1|FAC2|PLANT2\\LOC1", "9|FAC2|"}));
+  // LBXREF_1 names the location of the first variables.
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|FAC1|" + Key("FAC1", 1, "lims_loc"),
+                                            "1|FAC2|" + Key("FAC2", 1, "lims_loc"), "9|FAC2|"}));
 }
 
 TEST_P(CatalogueLoad, UnreachableFacilityOrMissingVariableCostsOnlyItself) {
@@ -195,6 +206,11 @@ TEST_P(CatalogueLoad, UnreachableFacilityOrMissingVariableCostsOnlyItself) {
 }
 
 // Sorted matches, so that a case does not depend on the record map's enumeration order.
+std::string LowerText(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string Sorted(const std::string& matches) {
   std::vector<std::string> parts;
   std::istringstream in(matches);
@@ -206,11 +222,20 @@ std::string Sorted(const std::string& matches) {
 }
 
 TEST_P(CatalogueLoad, LookupsAnswerFromTheLoadedKeys) {
-  // Variable 5 gets the keys of variable 1 (PLANT1\LOC1, PAR1).
-  const ScopedChange twin(Db(), "FAC1", "update vardesc set lims_loc = 'PLANT1\\LOC1' where varid = 5",
-                          "update vardesc set lims_loc = 'PLANT1\\LOC2' where varid = 5");
-  const ScopedChange list(Db(), "FAC1", "update vardesc set lims_test = 'PAR2;PAR9' where varid = 2",
-                          "update vardesc set lims_test = 'PAR2' where varid = 2");
+  // Variables 1 to 4 share a location and have one test each; 9 to 12 share another; variable 12 also has
+  // user-defined keys. Variable 5 gets the keys of variable 1, and variable 2 a list of two tests.
+  const std::string loc1 = Key("FAC1", 1, "lims_loc"), loc3 = Key("FAC1", 12, "lims_loc");
+  const std::string test1 = Key("FAC1", 1, "lims_test"), test2 = Key("FAC1", 2, "lims_test");
+  const std::string test4 = Key("FAC1", 12, "lims_test"), lower1 = LowerText(test1);
+  ASSERT_EQ(Key("FAC1", 4, "lims_loc"), loc1);
+  ASSERT_EQ(Key("FAC1", 5, "lims_test"), test1);
+  ASSERT_NE(lower1, test1);
+  const ScopedChange twin(
+      Db(), "FAC1", "update vardesc set lims_loc = " + Literal(loc1) + " where varid = 5",
+      "update vardesc set lims_loc = " + Literal(Key("FAC1", 5, "lims_loc")) + " where varid = 5");
+  const ScopedChange list(Db(), "FAC1",
+                          "update vardesc set lims_test = " + Literal(test2 + ";OTHER") + " where varid = 2",
+                          "update vardesc set lims_test = " + Literal(test2) + " where varid = 2");
   CommonVarGatherer gatherer = Gather();
   struct Case {
     const char* name;
@@ -218,38 +243,39 @@ TEST_P(CatalogueLoad, LookupsAnswerFromTheLoadedKeys) {
     std::function<std::string(const CommonTypeVar&)> lookup;
     std::string expected;
   };
-  const std::string loc1 = "PLANT1\\LOC1", loc3 = "PLANT1\\LOC3";
   const std::vector<Case> cases = {
       {"location", false, [&](const CommonTypeVar& c) { return c.GetVarFromLoc("FAC1", loc1); },
        "FAC1~1\tFAC1~2\tFAC1~3\tFAC1~4\tFAC1~5"},
       {"same keys twice", false,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, "PAR1"); }, "FAC1~1\tFAC1~5"},
+       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, test1); }, "FAC1~1\tFAC1~5"},
       {"other facility", false,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC2", loc1, "PAR1"); }, ""},
+       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC2", loc1, test1); }, ""},
       {"test in lower case", false,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, "par1"); }, ""},
+       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, lower1); }, ""},
       {"test in lower case ignoring case", true,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, "par1"); }, "FAC1~1\tFAC1~5"},
+       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", loc1, lower1); }, "FAC1~1\tFAC1~5"},
       {"blanks ignoring case", true,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTest("FAC1", " " + loc1 + " ", " PAR1 "); },
+       [&](const CommonTypeVar& c) {
+         return c.GetVarFromLocTest("FAC1", " " + loc1 + " ", " " + test1 + " ");
+       },
        "FAC1~1\tFAC1~5"},
       {"blanks with user keys", true,
        [&](const CommonTypeVar& c) {
-         return c.GetVarFromLocTestUd1Ud2Ud3("FAC1", " " + loc3, "PAR4", "UD1A", "UD2A", "UD3A");
+         return c.GetVarFromLocTestUd1Ud2Ud3("FAC1", " " + loc3, test4, "UD1A", "UD2A", "UD3A");
        },
        ""},
       {"all user keys", false,
        [&](const CommonTypeVar& c) {
-         return c.GetVarFromLocTestUd1Ud2Ud3("FAC1", loc3, "PAR4", "UD1A", "UD2A", "UD3A");
+         return c.GetVarFromLocTestUd1Ud2Ud3("FAC1", loc3, test4, "UD1A", "UD2A", "UD3A");
        },
        "FAC1~12"},
       {"user keys ignoring case", true,
        [&](const CommonTypeVar& c) {
-         return c.GetVarFromLocTestUd1Ud2("FAC1", loc3, "par4", "ud1a", "ud2a");
+         return c.GetVarFromLocTestUd1Ud2("FAC1", loc3, LowerText(test4), "ud1a", "ud2a");
        },
        "FAC1~12"},
       {"one of a test list", false,
-       [&](const CommonTypeVar& c) { return c.GetVarFromLocTestL("FAC1", loc1, "PAR9", ";"); }, "FAC1~2"},
+       [&](const CommonTypeVar& c) { return c.GetVarFromLocTestL("FAC1", loc1, "OTHER", ";"); }, "FAC1~2"},
   };
   for (const Case& c : cases) {
     Loaded loaded(c.ignore_case);
