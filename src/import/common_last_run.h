@@ -19,7 +19,8 @@ class OdbcConnection;
 // when configured, a recalculation of the imported period is queued.
 class CommonLastRun {
  public:
-  // DefaultStart and DefaultEnd start at the clock's current time.
+  // DefaultStart and DefaultEnd start at the clock's current time. The clock is not owned and must outlive this
+  // object.
   explicit CommonLastRun(const Clock& clock = DefaultClock());
 
   // Stores `l` as the last-run date of `facilID` for `interface_id` with the audit user, the time and this
