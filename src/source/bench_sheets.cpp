@@ -5,6 +5,7 @@
 #include "log/app_log.h"
 #include "source/answer_json.h"
 #include "source/json_reader.h"
+#include "target/column_values.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_recordset.h"
 
@@ -15,6 +16,7 @@ constexpr std::string_view kBenchSheets = "GetCustomBenchSheets";
 constexpr std::string_view kBenchMarker = "\\CLB:";
 constexpr std::string_view kSystemId = "SystemID";
 constexpr std::size_t kLogbookNumberFrom = 7;  // after "LBXREF_"
+constexpr std::string_view kDeclarationsSql = "SELECT * from \"SETTINGS\" where Setting like 'LBXREF%'";
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -86,10 +88,10 @@ std::optional<LogbookDeclaration> ReadLogbookDeclaration(std::string_view settin
 std::vector<LogbookDeclaration> ReadLogbookDeclarations(OdbcConnection& connection, std::string_view facility) {
   Log9("Tessary Logbook xref setup for facility '" + std::string(facility) + "'");
   std::vector<LogbookDeclaration> declarations;
-  OdbcRecordset rows = connection.Query("SELECT * from SETTINGS where Setting like 'LBXREF%'");
+  OdbcRecordset rows = connection.Query(kDeclarationsSql);
   for (; !rows.Eof(); rows.MoveNext()) {
-    const auto declared =
-        ReadLogbookDeclaration(rows.Text("Setting").value_or(""), rows.Text("CurValue").value_or(""), facility);
+    const auto declared = ReadLogbookDeclaration(ColumnText(rows.Value("Setting"), "Setting"),
+                                                 ColumnText(rows.Value("CurValue"), "CurValue"), facility);
     if (!declared) continue;
     Log9("Tessary LB Xref added - Facility '" + declared->facility + "' LB# '" + declared->logbook + "' Plant '" +
          declared->plant + "' Nimbra LB '" + declared->bench_sheet + "'");
