@@ -45,11 +45,9 @@ std::string UnitSlotKey(int slot, std::string_view setting) {
 }
 
 void CommonUnitConvert::DefineTree(QENConfiguration& config) {
-  config.DefineTree(kRoot, "");
   config.DefineTree(std::string(kRoot) + "\\ENABLED", "TRUE");
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const bool preset = slot <= static_cast<int>(kDefaultSlots.size());
-    config.DefineTree(std::string(kRoot) + "\\UNIT" + std::to_string(slot), "");
     config.DefineTree(UnitSlotKey(slot, "ENABLED"), preset ? "TRUE" : "FALSE");
     config.DefineTree(UnitSlotKey(slot, "FROMUNIT"), preset ? kDefaultSlots[slot - 1].from : "");
     config.DefineTree(UnitSlotKey(slot, "FACTOR"), preset ? kDefaultSlots[slot - 1].factor : "1");
