@@ -105,6 +105,17 @@ void OdbcConnection::Open() {
   dbc_ = std::move(dbc);
 }
 
+OdbcConnection& OdbcConnection::operator=(OdbcConnection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    connection_string_ = std::move(other.connection_string_);
+    connection_timeout_ = other.connection_timeout_;
+    command_timeout_ = other.command_timeout_;
+    dbc_ = std::move(other.dbc_);
+  }
+  return *this;
+}
+
 void OdbcConnection::Close() {
   if (dbc_) SQLDisconnect(dbc_.get());
   dbc_.reset();

@@ -18,7 +18,8 @@ class OdbcConnection {
   OdbcConnection() = default;
   ~OdbcConnection() { Close(); }
   OdbcConnection(OdbcConnection&&) noexcept = default;
-  OdbcConnection& operator=(OdbcConnection&&) noexcept = default;
+  // Disconnects this connection first.
+  OdbcConnection& operator=(OdbcConnection&& other) noexcept;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 

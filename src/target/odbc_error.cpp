@@ -24,6 +24,10 @@ OdbcError::OdbcError(std::string sqlstate, std::int32_t native, std::string mess
       message_(std::move(message)),
       context_(std::move(context)) {}
 
+bool OdbcError::ConnectionLost() const {
+  return sqlstate_.rfind("08", 0) == 0 || sqlstate_ == "57P01" || sqlstate_ == "57P02" || sqlstate_ == "57P03";
+}
+
 std::string OdbcError::NumberDescription() const {
   std::string text = std::to_string(native_);
   text += " - ";

@@ -19,6 +19,10 @@ class OdbcError : public std::runtime_error {
   const std::string& Message() const { return message_; }
   const std::string& Context() const { return context_; }
 
+  // Whether the connection to the server is gone, so that reconnecting may help: SQLSTATE class 08, or a
+  // server shut down under the connection (57P01 to 57P03).
+  bool ConnectionLost() const;
+
   // "number - description": the native error number, " - ", the driver's message and the SQLSTATE.
   std::string NumberDescription() const;
 

@@ -7,6 +7,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_connection_string.h"
 #include "target/tessary_connection.h"
+#include "util/process_flags.h"
 
 namespace k27305 {
 namespace {
@@ -161,6 +162,47 @@ TEST(ConnectionManager, OpeningWithAnUnknownDriverFailsWithNumberAndDescriptionB
   EXPECT_NE(error_text.find("No Such Driver Here"), std::string::npos) << error_text;
   EXPECT_EQ(error_text.find("Very$ecretPw"), std::string::npos) << error_text;
   EXPECT_FALSE(connection.IsOpen());
+}
+
+// The progress window of an interactive process; a display cannot run here.
+class RecordingProgress : public ConnectionProgress {
+ public:
+  void ShowConnecting(std::string_view data_source) override { calls += "show(" + std::string(data_source) + ")"; }
+  void CloseConnecting() override { calls += "close"; }
+  bool OpenModal(OdbcConnection&, std::string& errorText) override {
+    calls += "modal";
+    errorText = "7 - from the window";
+    return false;
+  }
+  std::string calls;
+};
+
+TEST(OpenTessaryConnection, ShowsAndClosesTheProgressWindowOrHandsOverToTheModalOne) {
+  struct Case {
+    const char* name;
+    bool service;
+    bool modal;
+    const char* calls;
+    const char* error_start;
+  };
+  const Case cases[] = {
+      {"interactive", false, false, "show(dbhost)close", "0 - "},
+      {"interactive modal", false, true, "modal", "7 - from the window"},
+      {"service", true, true, "", "0 - "},
+  };
+  for (const Case& c : cases) {
+    ConnectionManager manager("pw");
+    ASSERT_TRUE(manager.Init(2, "No Such Driver Here", "dbhost"));
+    OdbcConnection connection;
+    manager.ConfigCnn4QENROOT(connection);
+    RecordingProgress progress;
+    AppFlags().IsNTService = c.service;
+    std::string error_text;
+    EXPECT_FALSE(OpenTessaryConnection(connection, error_text, c.modal, &progress)) << c.name;
+    AppFlags().IsNTService = false;
+    EXPECT_EQ(progress.calls, c.calls) << c.name;
+    EXPECT_EQ(error_text.rfind(c.error_start, 0), 0u) << c.name << ": " << error_text;
+  }
 }
 
 TEST(InitConnectionManager, ReadsTheSettingsAndRejectsNonNumbers) {

@@ -70,5 +70,15 @@ TEST(OdbcError, GivesNumberAndDescription) {
             "210 - password authentication failed for user \"REDOZA\" (SQLSTATE 28P01)");
 }
 
+TEST(OdbcError, TellsALostConnectionFromOtherFailures) {
+  struct Case {
+    const char* sqlstate;
+    bool lost;
+  };
+  const Case cases[] = {{"08S01", true}, {"08001", true}, {"57P01", true}, {"57P03", true},
+                        {"28P01", false}, {"42P01", false}, {"HY010", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(OdbcError(c.sqlstate, 1, "m", "c").ConnectionLost(), c.lost) << c.sqlstate;
+}
+
 }  // namespace
 }  // namespace k27305
