@@ -24,7 +24,8 @@ DbBytes ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-std::optional<std::int64_t> FindFileId(OdbcConnection& root, std::string_view dir_name, std::string_view file_name) {
+std::optional<std::int64_t> FindFileId(OdbcConnection& root, std::string_view dir_name,
+                                       std::string_view file_name) {
   OdbcStatement find = root.Prepare("SELECT ID FROM FILES WHERE DIRNAME=? AND FILENAME=? ORDER BY ID");
   find.AddParameter(DbType::kText);
   find.AddParameter(DbType::kText);
@@ -40,7 +41,8 @@ std::int32_t StoreFile(OdbcConnection& root, std::string_view dir_name, std::str
   const DbBytes data = ReadWholeFile(local_path);
   const std::optional<std::int64_t> existing = FindFileId(root, dir_name, file_name);
   if (existing) {
-    OdbcStatement update = root.Prepare("UPDATE FILES SET AUDITUSER=?, AUDITTIMESTAMP=?, FILEDATA=? WHERE ID=?");
+    OdbcStatement update =
+        root.Prepare("UPDATE FILES SET AUDITUSER=?, AUDITTIMESTAMP=?, FILEDATA=? WHERE ID=?");
     update.AddParameter(DbType::kText);
     update.AddParameter(DbType::kDateTime);
     update.AddParameter(DbType::kBinary);
@@ -76,8 +78,8 @@ std::int32_t StoreFile(OdbcConnection& root, std::string_view dir_name, std::str
 
 }  // namespace
 
-bool BLOBPutFile(std::string_view DirName, std::string_view FileName, const std::string& LocalPath, bool DeleteLocal,
-                 std::int32_t& id) {
+bool BLOBPutFile(std::string_view DirName, std::string_view FileName, const std::string& LocalPath,
+                 bool DeleteLocal, std::int32_t& id) {
   try {
     TessaryState& tessary = AppTessary();
     tessary.manager = std::make_unique<ConnectionManager>();

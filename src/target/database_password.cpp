@@ -74,7 +74,8 @@ void WriteDatabasePasswordFile(const std::string& path, std::string_view passwor
 
 std::string DatabasePassword() {
   try {
-    if (const auto path = FindDatabasePasswordFile(AppFlags().ProgramFolder)) return ReadDatabasePasswordFile(*path);
+    if (const auto path = FindDatabasePasswordFile(AppFlags().ProgramFolder))
+      return ReadDatabasePasswordFile(*path);
     return DefaultPasswordSetting();
   } catch (const std::exception& error) {
     LogActivity(std::string("Unable to read the Corvane Tessary database password: ") + error.what(), 0);

@@ -51,7 +51,9 @@ std::optional<std::string> DbValueText(const DbValue& value, std::string_view wh
     std::optional<std::string> operator()(const std::string& text) const { return text; }
     std::optional<std::string> operator()(std::int64_t number) const { return std::to_string(number); }
     std::optional<std::string> operator()(double number) const { return NumberText(number); }
-    std::optional<std::string> operator()(const DateTime& date) const { return date.Format("yyyy-mm-dd hh:nn:ss"); }
+    std::optional<std::string> operator()(const DateTime& date) const {
+      return date.Format("yyyy-mm-dd hh:nn:ss");
+    }
     std::optional<std::string> operator()(const DbBytes& bytes) const {
       return std::string(bytes.begin(), bytes.end());
     }
@@ -67,7 +69,8 @@ std::optional<double> DbValueDouble(const DbValue& value, std::string_view what)
     const std::string_view trimmed = Trimmed(*text);
     double number = 0;
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
-    if (result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size() && !trimmed.empty()) return number;
+    if (result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size() && !trimmed.empty())
+      return number;
     ThrowUnreadable(what, "a number", *text);
   }
   ThrowUnreadable(what, "a number", DbValueText(value, what).value_or(""));

@@ -39,7 +39,8 @@ OdbcError WithoutSecret(const OdbcError& error, const std::string& password) {
 
 void SetTimeout(const OdbcHandle& dbc, SQLINTEGER attribute, std::int32_t seconds) {
   // Drivers that do not support a time-out answer with a warning or an error; the connection works anyway.
-  SQLSetConnectAttr(dbc.get(), attribute, reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(seconds)), 0);
+  SQLSetConnectAttr(dbc.get(), attribute, reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(seconds)),
+                    0);
 }
 
 }  // namespace
@@ -96,8 +97,9 @@ void OdbcConnection::Open() {
     SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, connection_timeout_);
   }
   SqlWideString text = ToSqlWide(connection_string_);
-  const SQLRETURN ret = SQLDriverConnectW(dbc.get(), nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()),
-                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN ret =
+      SQLDriverConnectW(dbc.get(), nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
+                        nullptr, SQL_DRIVER_NOPROMPT);
   if (!OdbcSucceeded(ret)) {
     const OdbcError error = DiagnosticError(SQL_HANDLE_DBC, dbc.get(), "connect to '" + DataSource() + "'");
     throw WithoutSecret(error, OdbcConnectionStringValue(connection_string_, "PWD"));

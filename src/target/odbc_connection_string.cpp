@@ -58,7 +58,8 @@ std::string ToOdbcConnectionString(std::string_view connection_text, std::int16_
     if (Trim(piece).empty()) continue;
     const auto equals = piece.find('=');
     const std::string_view key = Trim(piece.substr(0, equals));
-    const std::string_view value = equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
     if (EqualsNoCase(key, "Provider")) {
       Append(known, "DRIVER", Braced(Trim(value)));
     } else if (EqualsNoCase(key, "Data Source")) {

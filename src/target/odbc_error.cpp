@@ -25,7 +25,8 @@ OdbcError::OdbcError(std::string sqlstate, std::int32_t native, std::string mess
       context_(std::move(context)) {}
 
 bool OdbcError::ConnectionLost() const {
-  return sqlstate_.rfind("08", 0) == 0 || sqlstate_ == "57P01" || sqlstate_ == "57P02" || sqlstate_ == "57P03";
+  return sqlstate_.rfind("08", 0) == 0 || sqlstate_ == "57P01" || sqlstate_ == "57P02" ||
+         sqlstate_ == "57P03";
 }
 
 std::string OdbcError::NumberDescription() const {

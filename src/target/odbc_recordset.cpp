@@ -68,7 +68,8 @@ bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, boo
     if (ret == SQL_NO_DATA) return true;
     if (!OdbcSucceeded(ret)) ThrowStatementError(statement, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return false;
-    const bool truncated = ret == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > usable_bytes);
+    const bool truncated =
+        ret == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > usable_bytes);
     const SQLLEN bytes = truncated ? usable_bytes : indicator;
     out.append(buffer.data(), static_cast<std::size_t>(bytes) / sizeof(Element));
     if (!truncated) return true;
@@ -120,7 +121,8 @@ DbValue ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, Fetch kind) {
 OdbcRecordset OdbcRecordset::FetchAll(SQLHSTMT statement) {
   OdbcRecordset result;
   SQLSMALLINT columns = 0;
-  if (!OdbcSucceeded(SQLNumResultCols(statement, &columns))) ThrowStatementError(statement, "SQLNumResultCols");
+  if (!OdbcSucceeded(SQLNumResultCols(statement, &columns)))
+    ThrowStatementError(statement, "SQLNumResultCols");
   std::vector<Fetch> kinds;
   for (SQLUSMALLINT column = 1; column <= columns; ++column) {
     SQLWCHAR name[256] = {};
@@ -178,11 +180,15 @@ const DbValue& OdbcRecordset::Value(std::string_view name) const { return Curren
 
 const DbValue& OdbcRecordset::Value(std::size_t index) const { return CurrentRow(FieldName(index))[index]; }
 
-std::optional<std::string> OdbcRecordset::Text(std::string_view name) const { return DbValueText(Value(name), name); }
+std::optional<std::string> OdbcRecordset::Text(std::string_view name) const {
+  return DbValueText(Value(name), name);
+}
 std::optional<std::string> OdbcRecordset::Text(std::size_t index) const {
   return DbValueText(Value(index), FieldName(index));
 }
-std::optional<double> OdbcRecordset::Double(std::string_view name) const { return DbValueDouble(Value(name), name); }
+std::optional<double> OdbcRecordset::Double(std::string_view name) const {
+  return DbValueDouble(Value(name), name);
+}
 std::optional<double> OdbcRecordset::Double(std::size_t index) const {
   return DbValueDouble(Value(index), FieldName(index));
 }
@@ -198,7 +204,9 @@ std::optional<DateTime> OdbcRecordset::Date(std::string_view name) const {
 std::optional<DateTime> OdbcRecordset::Date(std::size_t index) const {
   return DbValueDateTime(Value(index), FieldName(index));
 }
-std::optional<DbBytes> OdbcRecordset::Bytes(std::string_view name) const { return DbValueBytes(Value(name), name); }
+std::optional<DbBytes> OdbcRecordset::Bytes(std::string_view name) const {
+  return DbValueBytes(Value(name), name);
+}
 std::optional<DbBytes> OdbcRecordset::Bytes(std::size_t index) const {
   return DbValueBytes(Value(index), FieldName(index));
 }

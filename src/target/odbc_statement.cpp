@@ -100,7 +100,8 @@ void OdbcStatement::SetValue(std::size_t index, DbValue value) {
     case DbType::kInteger: {
       if (std::holds_alternative<DateTime>(value) || std::holds_alternative<DbBytes>(value)) reject();
       const std::int64_t number = *DbValueInt64(value, name);
-      if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
+      if (number < std::numeric_limits<std::int32_t>::min() ||
+          number > std::numeric_limits<std::int32_t>::max()) {
         reject();
       }
       param.value = number;
@@ -137,7 +138,8 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
         param.buffer.assign((chars + 1) * sizeof(SQLWCHAR), 0);
         column_size = chars;
       } else {
-        const SqlWideString wide = null_input ? SqlWideString() : ToSqlWide(std::get<std::string>(param.value));
+        const SqlWideString wide =
+            null_input ? SqlWideString() : ToSqlWide(std::get<std::string>(param.value));
         param.buffer.assign(reinterpret_cast<const unsigned char*>(wide.data()),
                             reinterpret_cast<const unsigned char*>(wide.data() + wide.size()));
         param.buffer.resize(param.buffer.size() + sizeof(SQLWCHAR), 0);
@@ -151,7 +153,9 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
       c_type = SQL_C_SLONG;
       sql_type = SQL_INTEGER;
       column_size = 10;
-      Store<SQLINTEGER>(param.buffer, null_input || output ? 0 : static_cast<SQLINTEGER>(std::get<std::int64_t>(param.value)));
+      Store<SQLINTEGER>(param.buffer, null_input || output
+                                          ? 0
+                                          : static_cast<SQLINTEGER>(std::get<std::int64_t>(param.value)));
       break;
     case DbType::kDouble:
       c_type = SQL_C_DOUBLE;
@@ -191,10 +195,11 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
       break;
   }
   if (null_input) param.indicator = SQL_NULL_DATA;
-  CheckOdbc(SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
-                             output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size, digits,
-                             param.buffer.data(), static_cast<SQLLEN>(param.buffer.size()), &param.indicator),
-            stmt_, "bind " + ParamName(index));
+  CheckOdbc(
+      SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
+                       output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size, digits,
+                       param.buffer.data(), static_cast<SQLLEN>(param.buffer.size()), &param.indicator),
+      stmt_, "bind " + ParamName(index));
 }
 
 void OdbcStatement::BindAll() {
@@ -211,9 +216,9 @@ SQLRETURN OdbcStatement::Run(std::string_view context) {
     ret = SQLExecDirectW(stmt_.get(), text.data(), static_cast<SQLINTEGER>(text.size()));
   }
   if (ret == SQL_NO_DATA || OdbcSucceeded(ret)) return ret;
-  OdbcError error = ret == SQL_NEED_DATA
-                        ? OdbcError("HY000", 0, "the driver asked for data at execution", std::string(context))
-                        : DiagnosticError(SQL_HANDLE_STMT, stmt_.get(), context);
+  OdbcError error = ret == SQL_NEED_DATA ? OdbcError("HY000", 0, "the driver asked for data at execution",
+                                                     std::string(context))
+                                         : DiagnosticError(SQL_HANDLE_STMT, stmt_.get(), context);
   SQLFreeStmt(stmt_.get(), SQL_CLOSE);
   throw error;
 }
@@ -241,9 +246,8 @@ void OdbcStatement::ReadOutputs() {
     switch (param.type) {
       case DbType::kText: {
         const std::size_t capacity = param.buffer.size() / sizeof(SQLWCHAR) - 1;
-        const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)) /
-                                                             sizeof(SQLWCHAR),
-                                                         capacity);
+        const std::size_t chars = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)) / sizeof(SQLWCHAR), capacity);
         SqlWideString wide(chars, 0);
         std::memcpy(wide.data(), param.buffer.data(), chars * sizeof(SQLWCHAR));
         param.value = FromSqlWide(wide);
@@ -257,13 +261,15 @@ void OdbcStatement::ReadOutputs() {
         break;
       case DbType::kDateTime: {
         const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(param.buffer);
-        param.value = DateTime::FromParts(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+        param.value =
+            DateTime::FromParts(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
         break;
       }
       case DbType::kBinary: {
-        const std::size_t bytes =
-            std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)), param.buffer.size());
-        param.value = DbBytes(param.buffer.begin(), param.buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
+        const std::size_t bytes = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)), param.buffer.size());
+        param.value =
+            DbBytes(param.buffer.begin(), param.buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
         break;
       }
     }

@@ -29,7 +29,8 @@ class OdbcStatement {
 
   // Declares the next parameter and returns its 0-based position. `size` is the maximum length of a text
   // (characters) or binary (bytes) value; 0 for other types, or for inputs that take their value's length.
-  std::size_t AddParameter(DbType type, ParamDirection direction = ParamDirection::kInput, std::size_t size = 0);
+  std::size_t AddParameter(DbType type, ParamDirection direction = ParamDirection::kInput,
+                           std::size_t size = 0);
   std::size_t ParameterCount() const { return params_.size(); }
 
   // Sets an input value; std::monostate is NULL. Throws std::invalid_argument naming the parameter when the

@@ -29,8 +29,8 @@ std::int64_t WholeNumberSetting(std::string_view key, std::int64_t low, std::int
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   std::int64_t number = 0;
   const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
-  if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() || number < low ||
-      number > high) {
+  if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() ||
+      number < low || number > high) {
     throw std::invalid_argument("the setting " + std::string(key) + " is not a whole number from " +
                                 std::to_string(low) + " to " + std::to_string(high) + ": '" + text + "'");
   }
@@ -46,8 +46,8 @@ TessaryState& AppTessary() {
 
 bool InitConnectionManager(ConnectionManager& manager) {
   try {
-    const auto db_type = static_cast<std::int16_t>(
-        WholeNumberSetting(kDbTypeKey, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    const auto db_type = static_cast<std::int16_t>(WholeNumberSetting(
+        kDbTypeKey, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
     const std::string provider = AppConfig().item(kProviderKey);
     const std::string data_source = AppConfig().item(kDataSourceKey);
     const std::string customization = AppConfig().item(kCustomizationsKey);
@@ -55,7 +55,8 @@ bool InitConnectionManager(ConnectionManager& manager) {
         WholeNumberSetting(kTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
     const auto command_timeout = static_cast<std::int32_t>(
         WholeNumberSetting(kCommandTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
-    const bool ok = manager.Init(db_type, provider, data_source, customization, false, timeout, command_timeout);
+    const bool ok =
+        manager.Init(db_type, provider, data_source, customization, false, timeout, command_timeout);
     AppTessary().db_type = db_type;
     return ok;
   } catch (const std::exception& error) {

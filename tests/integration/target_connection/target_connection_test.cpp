@@ -77,7 +77,8 @@ class TargetConnection : public ::testing::TestWithParam<DbLayout> {
     AppLog().LogPath(Servers::Program().File("log"));
     AppLog().Verbosity(9);
     AppLog().Enabled(true);
-    WriteDatabasePasswordFile(Servers::Program().File(std::string(kDatabasePasswordFileName)), db_->Password());
+    WriteDatabasePasswordFile(Servers::Program().File(std::string(kDatabasePasswordFileName)),
+                              db_->Password());
     const std::pair<const char*, std::string> settings[] = {
         {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db_->DbType())},
         {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", db_->Provider()},
@@ -209,7 +210,8 @@ TEST_P(TargetConnection, PreparedCallsWithOutputParametersAreReused) {
 TEST_P(TargetConnection, RecordsetFindsColumnsInAnyCaseAndReadsNullAsNoValue) {
   auto root = Open();
   root->Execute("delete from facility where filename = 'NODIR'");
-  db_->Exec("QENROOT", "insert into facility (filename, name, directory) values ('NODIR', 'No folder', NULL)");
+  db_->Exec("QENROOT",
+            "insert into facility (filename, name, directory) values ('NODIR', 'No folder', NULL)");
   OdbcStatement query = root->Prepare("select filename, name, directory from facility where filename = ?");
   query.AddParameter(DbType::kText);
   query.SetValue(0, std::string("NODIR"));
@@ -312,8 +314,8 @@ TEST_P(TargetConnection, StoppedServerFailsCleanlyAndReconnectsAfterRestart) {
   EXPECT_EQ(connection.Query("select 1").Int64(0), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, TargetConnection, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),
-                         LayoutName);
+INSTANTIATE_TEST_SUITE_P(BothLayouts, TargetConnection,
+                         ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle), LayoutName);
 
 }  // namespace
 }  // namespace k27305

@@ -1,9 +1,10 @@
+#include "target/connection_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "config/app_config.h"
-#include "target/connection_manager.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_connection_string.h"
 #include "target/tessary_connection.h"
@@ -26,7 +27,8 @@ TEST(ConnectionManager, BuildsBothConnectionStringFormsAndTheirTemplates) {
   };
   const Case cases[] = {
       {"oracle root in lower case", 1, "", false, "qenroot",
-       "Provider=OraOLEDB.Oracle;Persist Security Info=False;Data Source=TESS;User ID=QENROOT;Password=s3cr#t;"
+       "Provider=OraOLEDB.Oracle;Persist Security Info=False;Data Source=TESS;User "
+       "ID=QENROOT;Password=s3cr#t;"
        "OLE DB Services =-2;Application Name=27305;",
        "Provider=OraOLEDB.Oracle;Data Source=TESS;Persist Security Info=False;User ID=@@@;Password=###;"
        "OLE DB Services =-2;Application Name=27305;"},
@@ -48,7 +50,8 @@ TEST(ConnectionManager, BuildsBothConnectionStringFormsAndTheirTemplates) {
   };
   for (const Case& c : cases) {
     ConnectionManager manager(kPassword);
-    ASSERT_TRUE(manager.Init(c.type, " OraOLEDB.Oracle ", " TESS ", std::string(" ") + c.customization + " ", c.persist))
+    ASSERT_TRUE(manager.Init(c.type, " OraOLEDB.Oracle ", " TESS ", std::string(" ") + c.customization + " ",
+                             c.persist))
         << c.name;
     EXPECT_EQ(manager.BuildConnectionString(c.user), c.expected) << c.name;
     EXPECT_EQ(manager.TemplateCnnString(), c.expected_template) << c.name;
@@ -95,7 +98,8 @@ TEST(ConnectionManager, FacilityMissingFromTheDataSourceMapGetsAnEmptyDataSource
   ConnectionManager manager(kPassword);
   ASSERT_TRUE(manager.Init(2, "SQLNCLI11", "host"));
   manager.DataSourceReplace(true);
-  EXPECT_NE(manager.BuildConnectionString("plant9").find(";Data Source=;Initial Catalog=PLANT9;"), std::string::npos);
+  EXPECT_NE(manager.BuildConnectionString("plant9").find(";Data Source=;Initial Catalog=PLANT9;"),
+            std::string::npos);
   EXPECT_NE(manager.BuildConnectionString("QENROOT").find(";Data Source=host;"), std::string::npos);
 }
 
@@ -167,7 +171,9 @@ TEST(ConnectionManager, OpeningWithAnUnknownDriverFailsWithNumberAndDescriptionB
 // The progress window of an interactive process; a display cannot run here.
 class RecordingProgress : public ConnectionProgress {
  public:
-  void ShowConnecting(std::string_view data_source) override { calls += "show(" + std::string(data_source) + ")"; }
+  void ShowConnecting(std::string_view data_source) override {
+    calls += "show(" + std::string(data_source) + ")";
+  }
   void CloseConnecting() override { calls += "close"; }
   bool OpenModal(OdbcConnection&, std::string& errorText) override {
     calls += "modal";

@@ -1,3 +1,5 @@
+#include "target/database_password.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "config/app_config.h"
 #include "config/secrets.h"
 #include "target/connection_manager.h"
-#include "target/database_password.h"
 #include "util/process_flags.h"
 
 namespace k27305 {
@@ -51,7 +52,7 @@ class PasswordFolders : public ::testing::Test {
 TEST_F(PasswordFolders, ReadsTheFileThatWasFoundParentFolderFirst) {
   struct Case {
     const char* name;
-    const char* in_parent;   // nullptr: no file there
+    const char* in_parent;  // nullptr: no file there
     const char* in_program;
     const char* expected;
   };
@@ -65,7 +66,8 @@ TEST_F(PasswordFolders, ReadsTheFileThatWasFoundParentFolderFirst) {
     fs::remove(site_ / kDatabasePasswordFileName);
     fs::remove(program_ / kDatabasePasswordFileName);
     if (c.in_parent) WriteDatabasePasswordFile((site_ / kDatabasePasswordFileName).string(), c.in_parent);
-    if (c.in_program) WriteDatabasePasswordFile((program_ / kDatabasePasswordFileName).string(), c.in_program);
+    if (c.in_program)
+      WriteDatabasePasswordFile((program_ / kDatabasePasswordFileName).string(), c.in_program);
     EXPECT_EQ(ConnectionManager().password(), c.expected) << c.name;
   }
 }

@@ -17,7 +17,10 @@ TEST(OdbcText, RoundTripsUtf8ThroughUtf16) {
 }
 
 TEST(OdbcText, BrokenInputBecomesReplacementCharacters) {
-  EXPECT_EQ(FromSqlWide(ToSqlWide("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(FromSqlWide(ToSqlWide("a\xFF"
+                                  "b")),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(FromSqlWide(ToSqlWide("cut \xE2\x82")), "cut \xEF\xBF\xBD\xEF\xBF\xBD");
   const SQLWCHAR lone_surrogate[] = {'x', 0xD800, 'y'};
   EXPECT_EQ(FromSqlWide(lone_surrogate, 3), "x\xEF\xBF\xBDy");
@@ -46,10 +49,8 @@ TEST(DbValue, UnreadableValuesNameTheColumnAndTheValue) {
     int as;  // 0 double, 1 int64, 2 date
   };
   const Case cases[] = {
-      {"text as number", DbValue(std::string("abc")), 0},
-      {"fraction as whole number", DbValue(2.5), 1},
-      {"text as whole number", DbValue(std::string("1e")), 1},
-      {"number as date", DbValue(3.0), 2},
+      {"text as number", DbValue(std::string("abc")), 0},      {"fraction as whole number", DbValue(2.5), 1},
+      {"text as whole number", DbValue(std::string("1e")), 1}, {"number as date", DbValue(3.0), 2},
       {"text as date", DbValue(std::string("yesterday")), 2},
   };
   for (const Case& c : cases) {
@@ -59,7 +60,8 @@ TEST(DbValue, UnreadableValuesNameTheColumnAndTheValue) {
       if (c.as == 2) DbValueDateTime(c.value, "RESULT");
       ADD_FAILURE() << c.name << ": no error";
     } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find("'RESULT'"), std::string::npos) << c.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find("'RESULT'"), std::string::npos)
+          << c.name << ": " << error.what();
     }
   }
 }
@@ -75,9 +77,10 @@ TEST(OdbcError, TellsALostConnectionFromOtherFailures) {
     const char* sqlstate;
     bool lost;
   };
-  const Case cases[] = {{"08S01", true}, {"08001", true}, {"57P01", true}, {"57P03", true},
+  const Case cases[] = {{"08S01", true},  {"08001", true},  {"57P01", true},  {"57P03", true},
                         {"28P01", false}, {"42P01", false}, {"HY010", false}, {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(OdbcError(c.sqlstate, 1, "m", "c").ConnectionLost(), c.lost) << c.sqlstate;
+  for (const Case& c : cases)
+    EXPECT_EQ(OdbcError(c.sqlstate, 1, "m", "c").ConnectionLost(), c.lost) << c.sqlstate;
 }
 
 }  // namespace
