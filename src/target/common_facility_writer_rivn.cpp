@@ -74,7 +74,10 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
     const std::string var = std::to_string(VarId);
     const bool exists =
         !QueryBound(cnn, "select * from " + t + " where varid=" + var + " and datestamp=?", {DateStamp}).Eof();
-    std::vector<DbValue> params{GetAuditUser(), Now()};
+    std::vector<DbValue> params;
+    params.reserve(accepted.size() + 3);
+    params.emplace_back(GetAuditUser());
+    params.emplace_back(Now());
     std::string sql;
     if (exists) {
       sql = "UPDATE " + t + " SET audituser = ?, audittimestamp = ?";
@@ -89,8 +92,14 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
       }
       sql += ", datestamp, varid) VALUES (" + markers + ", ?, " + var + ")";
     }
-    for (const auto& [column, value] : accepted) params.push_back(value.empty() ? DbValue{} : DbValue{value});
-    params.push_back(DateStamp);
+    for (const auto& [column, value] : accepted) {
+      if (value.empty()) {
+        params.emplace_back(std::monostate{});
+      } else {
+        params.emplace_back(value);
+      }
+    }
+    params.emplace_back(DateStamp);
     if (!test_mode_) ExecuteBound(cnn, sql, params);
 
     PerformedRIVNfieldsLogicalWrite = static_cast<std::int16_t>(accepted.size());
