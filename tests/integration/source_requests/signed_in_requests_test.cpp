@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "source/custom_source.h"
 #include "source_test_support.h"
@@ -17,6 +18,28 @@ struct Renewing {
 const std::vector<Renewing> kRenewing = {
     {"GetLP", "/odata/v16.1/LocationParameters"},
     {"GetStandardMeasurements", "/api/v4/StandardMeasurements"},
+};
+
+// Sets the process's time zone for one test and restores the previous one.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    const char* old = std::getenv("TZ");
+    if (old != nullptr) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneForTest() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
 };
 
 class SignedInSource : public ::testing::Test {
@@ -110,10 +133,7 @@ TEST_F(SignedInSource, OtherStatusesAreNotRetried) {
 }
 
 TEST_F(SignedInSource, WindowIsSentAsUtcAcrossDaylightSavingChanges) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved_tz = old_tz == nullptr ? "" : old_tz;
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
+  const ZoneForTest berlin("Europe/Berlin");
   struct Case {
     const char* name;
     DateTime start;
@@ -149,12 +169,6 @@ TEST_F(SignedInSource, WindowIsSentAsUtcAcrossDaylightSavingChanges) {
     EXPECT_EQ(served[1].query, c.log_entry_filter) << c.name;
     EXPECT_EQ(served[1].status, 200) << c.name;
   }
-  if (old_tz == nullptr) {
-    unsetenv("TZ");
-  } else {
-    setenv("TZ", saved_tz.c_str(), 1);
-  }
-  tzset();
 }
 
 TEST_F(SignedInSource, InclusiveWindowFiltersKeepTheSeconds) {
