@@ -2,16 +2,19 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/app_config.h"
 #include "config/qen_configuration.h"
+#include "source/bench_sheets.h"
 #include "source/cloud_data_request.h"
 #include "source/common_type_lims_match_rec.h"
 #include "source/http_session.h"
 #include "source/transport_settings.h"
+#include "target/common_var_gatherer.h"
 #include "util/date_time.h"
 
 namespace k27305 {
@@ -129,6 +132,31 @@ class CustomSource {
   // The records of all reads so far and the cursor of the walk.
   std::vector<CommonTypeLimsMatchRec> records_;
   std::size_t cursor_ = 0;
+
+  // --- The read's own state: custom_source_read.cpp ---
+ public:
+  // The facilities and variables of the run, whose source keys select the location parameters to read. The
+  // reader walks its own copy, so the caller's facility cursor stays where it is. Without it a read finds
+  // nothing to import into.
+  void VarGatherer(const CommonVarGatherer& gatherer);
+
+ private:
+  struct ReadState;
+  // Deletes every file of the cache folder (program folder + "/cache") when the reader is made.
+  struct CacheFolder {
+    CacheFolder();
+  };
+  // The steps of a read in their order; false when there is nothing to import into. Each throws on failure.
+  bool ReadSource(ReadState& state);
+  void ReadReferenceAnswers(ReadState& state);
+  bool ReadVariableKeys(ReadState& state);
+  void FetchSelectedMeasurements(ReadState& state);
+  void ReadRecordLists(ReadState& state);
+  void LoadResultRecords(ReadState& state);
+
+  std::optional<CommonVarGatherer> var_gatherer_;
+  std::vector<LogbookDeclaration> logbook_declarations_;  // of the facility last prepared
+  CacheFolder cache_folder_;
 };
 
 }  // namespace k27305

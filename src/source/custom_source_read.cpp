@@ -1,0 +1,267 @@
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "log/app_log.h"
+#include "log/log_activity.h"
+#include "log/qen_msg_box_handler.h"
+#include "source/answer_json.h"
+#include "source/bench_sheets.h"
+#include "source/custom_source.h"
+#include "source/logbook_xref.h"
+#include "source/measurement_translation.h"
+#include "source/nimbra_reference.h"
+#include "target/column_values.h"
+#include "target/connection_manager.h"
+#include "target/odbc_connection.h"
+#include "target/tessary_connection.h"
+#include "util/process_flags.h"
+
+namespace k27305 {
+
+// What one read gathers before it builds the records.
+struct CustomSource::ReadState {
+  NimbraReference reference;
+  // Upper-cased, trimmed LIMS location and test of every variable, joined by kKeySeparator.
+  std::unordered_set<std::string> variable_keys;
+  // Standard-measurement answers of the selected location parameters, in their order.
+  std::vector<std::string> measurement_answers;
+  std::string option_values;
+  std::string log_entries;
+  std::string users;
+};
+
+namespace {
+
+constexpr char kKeySeparator = '\x1f';
+constexpr std::string_view kRootSchema = "QENROOT";
+constexpr std::string_view kSymbolsSql = "Select * from SYMBOLS ORDER BY ID";
+constexpr std::string_view kInitFailedMessage = "Unable to init Corvane Tessary Connection Manager";
+
+std::string UpperTrimmed(std::string_view text) { return UpperText(TrimText(text)); }
+
+std::string SelectionKey(std::string_view location, std::string_view test) {
+  return UpperTrimmed(location) + kKeySeparator + UpperTrimmed(test);
+}
+
+void Status(const std::string& line) { LogActivity(line, 0); }
+
+void Log(int level, std::string_view line) {
+  if (AppLog().ShouldLog(level)) AppLog().WriteLog(line, level);
+}
+
+std::string Length(const std::string& answer) { return std::to_string(answer.size()); }
+
+// A connection to a facility's schema, or to the root schema for "QENROOT". Throws when it cannot be opened.
+OdbcConnection OpenTarget(std::string_view facility) {
+  ConnectionManager manager;
+  if (!InitConnectionManager(manager)) {
+    AppMsgBox().QenMsgBox(kInitFailedMessage);
+    throw std::runtime_error(std::string(kInitFailedMessage));
+  }
+  OdbcConnection connection;
+  if (facility == kRootSchema) {
+    manager.ConfigCnn4QENROOT(connection);
+  } else {
+    manager.ConfigCnn4FACILITY(connection, facility);
+  }
+  std::string error_text;
+  if (!OpenTessaryConnection(connection, error_text)) {
+    throw std::runtime_error("cannot connect to " + std::string(facility) + ": " + error_text);
+  }
+  return connection;
+}
+
+std::vector<std::string> ReadValueSymbols() {
+  OdbcConnection root = OpenTarget(kRootSchema);
+  std::vector<std::string> symbols;
+  for (OdbcRecordset rows = root.Query(kSymbolsSql); !rows.Eof(); rows.MoveNext()) {
+    symbols.push_back(ColumnText(rows.Value("Symbol"), "Symbol"));
+  }
+  Log(9, std::to_string(symbols.size()) + " symbols loaded from QENROOT");
+  return symbols;
+}
+
+// An empty answer (a request that failed with an HTTP error) holds nothing to read.
+template <typename Load>
+void IfAnswered(const std::string& answer, std::string_view name, Load&& load) {
+  if (!answer.empty()) load(ParseAnswer(answer, name));
+}
+
+}  // namespace
+
+CustomSource::CacheFolder::CacheFolder() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::path(AppFlags().ProgramFolder) / "cache";
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
+  }
+}
+
+void CustomSource::VarGatherer(const CommonVarGatherer& gatherer) { var_gatherer_ = gatherer; }
+
+long CustomSource::RecordCount() const { return static_cast<long>(records_.size()); }
+
+bool CustomSource::EOF_LimsRec() const { return cursor_ >= records_.size(); }
+
+const CommonTypeLimsMatchRec* CustomSource::Get_LimsRec() const {
+  return EOF_LimsRec() ? nullptr : &records_[cursor_];
+}
+
+void CustomSource::MoveNext_LimsRec() { ++cursor_; }
+
+void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
+  hold_last_rundate_ = false;
+  logbook_declarations_.clear();
+  try {
+    OdbcConnection connection = OpenTarget(facilityName);
+    logbook_declarations_ = ReadLogbookDeclarations(connection, facilityName);
+  } catch (const std::exception& error) {
+    Log(1, "Tessary Logbook xref setup for facility '" + facilityName + "' failed: " + error.what());
+  }
+}
+
+void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
+  executionErrorOccured = true;
+  cursor_ = 0;
+  try {
+    Log(9, "ReadLIMSdata begin");
+    ReadState state;
+    if (!ReadSource(state)) return;
+    std::stable_sort(records_.begin(), records_.end(),
+                     [](const CommonTypeLimsMatchRec& a, const CommonTypeLimsMatchRec& b) {
+                       return a.LimsCollectedDate < b.LimsCollectedDate;
+                     });
+    executionErrorOccured = false;
+  } catch (const std::exception& error) {
+    AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
+  } catch (...) {
+    AppLog().WriteLog("ReadLIMSdata() failed in CustomSource.", 0);
+  }
+}
+
+bool CustomSource::ReadSource(ReadState& state) {
+  AcquireAccessToken(access_token_);
+  Status("Login Successful");
+  ReadReferenceAnswers(state);
+  if (!ReadVariableKeys(state)) return false;
+  FetchSelectedMeasurements(state);
+  ReadRecordLists(state);
+  LoadResultRecords(state);
+  return true;
+}
+
+void CustomSource::ReadReferenceAnswers(ReadState& state) {
+  const std::string translations = GetTranslations(access_token_);
+  IfAnswered(translations, "GetTranslations", [&](const JsonValue& answer) { state.reference.LoadTranslations(answer); });
+  Status("Translations loaded: " + std::to_string(state.reference.ParameterTranslationCount()) +
+         " parameters translated. " + std::to_string(state.reference.TextValueTranslationCount()) +
+         " Text Values translated.");
+
+  const std::string pov = GetPOV(access_token_);
+  Status("GetPOV returned " + Length(pov) + " characters");
+
+  const std::string locations = GetLocations(access_token_);
+  Status("GetLocations returned " + Length(locations) + " characters");
+  Log(9, locations);
+  IfAnswered(locations, "GetLocations", [&](const JsonValue& answer) { state.reference.LoadLocations(answer); });
+  Log(9, "Parsed: " + std::to_string(state.reference.Locations().size()) + " Locations");
+
+  const std::string bench_sheets = GetCustomBenchSheets(access_token_);
+  Status("GetCustomBenchSheets returned " + Length(bench_sheets) + " characters");
+  if (bench_sheets.empty()) {
+    SourceLogbookXref().Clear();
+    Log(9, "No Nimbra Custom Benchsheets found!");
+    return;
+  }
+  const std::vector<CustomBenchSheet> sheets = ReadCustomBenchSheets(ParseAnswer(bench_sheets, "GetCustomBenchSheets"));
+  Log(9, "Parsed: " + std::to_string(sheets.size()) + "LogBooks");
+  BuildLogbookXref(logbook_declarations_, sheets, state.reference, SourceLogbookXref());
+}
+
+bool CustomSource::ReadVariableKeys(ReadState& state) {
+  if (!var_gatherer_) return false;
+  CommonVarGatherer& gatherer = *var_gatherer_;
+  if (gatherer.TotalVariable() < 1) {
+    Status("Nothing to import into at this time.");
+    return false;
+  }
+  for (gatherer.MoveFirst(); !gatherer.EOF_Facility(); gatherer.MoveNext_Facility()) {
+    const std::string facility = gatherer.Current_Facility();
+    OdbcConnection connection = OpenTarget(facility);
+    for (; !gatherer.EOF_Variable(); gatherer.MoveNext_Variable()) {
+      const std::string variable = std::to_string(gatherer.Current_Variable());
+      OdbcRecordset row = connection.Query("SELECT LIMS_LOC,LIMS_TEST FROM VARDESC WHERE VARID = " + variable);
+      const std::string location = row.Eof() ? std::string() : ColumnText(row.Value("LIMS_LOC"), "LIMS_LOC");
+      const std::string test = row.Eof() ? std::string() : ColumnText(row.Value("LIMS_TEST"), "LIMS_TEST");
+      if (location.empty() || test.empty()) {
+        AppLog().WriteLog("VARID " + facility + "." + variable +
+                              ":  LIMS_LOC or the LIMS_TEST is NULL, data cannot be imported for this variable",
+                          0);
+        continue;
+      }
+      state.variable_keys.insert(SelectionKey(location, test));
+    }
+    connection.Close();
+  }
+  return true;
+}
+
+void CustomSource::FetchSelectedMeasurements(ReadState& state) {
+  const std::string lp_answer = GetLP(access_token_);
+  Status("GetLP returned " + Length(lp_answer) + " characters");
+  IfAnswered(lp_answer, "GetLP", [&](const JsonValue& answer) { state.reference.LoadLocationParameters(answer); });
+
+  for (const SourceLocationParameter& lp : state.reference.LocationParameters()) {
+    const std::string location = UpperTrimmed(state.reference.LocationName(lp.location_id));
+    const std::string parameter = UpperTrimmed(state.reference.ParameterName(lp.key_name));
+    if (state.variable_keys.count(location + kKeySeparator + parameter) == 0) continue;
+    std::string answer = GetStandardMeasurements(access_token_, lp.id);
+    Status("Standard Measurement for " + location + " " + lp.key_name + " LPID=" + lp.id + " returned " +
+           Length(answer) + " characters");
+    AppLog().WriteLog(answer, 0);
+    state.measurement_answers.push_back(std::move(answer));
+  }
+}
+
+void CustomSource::ReadRecordLists(ReadState& state) {
+  state.option_values = GetOptionValues(access_token_);
+  Status("GetOptionValues returned " + Length(state.option_values) + " characters");
+  Log(9, state.option_values);
+  state.log_entries = GetLocLogEntries(access_token_);
+  Status("GetLocLogEntries returned " + Length(state.log_entries) + " characters");
+  Log(9, state.log_entries);
+  state.users = GetUsers(access_token_);
+  Status("GetUsers returned " + Length(state.users) + " characters");
+  Log(9, state.users);
+}
+
+void CustomSource::LoadResultRecords(ReadState& state) {
+  Log(9, "CustomSource.LoadResultRecords begin reading");
+  NimbraReference& reference = state.reference;
+  reference.SetSymbols(ReadValueSymbols());
+  IfAnswered(state.option_values, "GetOptionValues", [&](const JsonValue& answer) { reference.LoadOptionValues(answer); });
+  Log(9, "Parsed: " + std::to_string(reference.OptionValueCount()) + " ParameterOptionValues");
+  IfAnswered(state.users, "GetUsers",
+             [&](const JsonValue& answer) { reference.LoadUsers(answer, audit_user_form_ == "FIRSTLAST"); });
+  Log(9, "Parsed: " + std::to_string(reference.UserCount()) + " Users");
+
+  MeasurementTranslator translator(reference);
+  for (std::string& answer : state.measurement_answers) {
+    IfAnswered(answer, "GetStandardMeasurements",
+               [&](const JsonValue& parsed) { translator.AddStandardMeasurements(parsed, records_); });
+    std::string().swap(answer);
+  }
+  IfAnswered(state.log_entries, "GetLocLogEntries",
+             [&](const JsonValue& answer) { translator.AddLocationLogEntries(answer, records_); });
+}
+
+}  // namespace k27305
