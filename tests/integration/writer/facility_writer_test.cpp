@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "target/comments_int.h"
 #include "target/connection_manager.h"
 #include "target/data_dd_int.h"
 #include "target/datatbl_int.h"
@@ -294,6 +295,50 @@ TEST_P(FacilityWriter, StatusAndForcedFlagOfStoredValues) {
   }
   EXPECT_EQ(Query("SELECT curvalue IS NULL, textvalue, status, forced FROM datatbl WHERE varid = 1"), "t|HIGH|2|1");
   EXPECT_EQ(Query("SELECT curvalue, status, forced FROM dataddf WHERE varid = 4"), "3.5|3|1");
+}
+
+TEST_P(FacilityWriter, CommentsAreReadBackAndValuesAndCommentsDeleted) {
+  AppTessary().write_as_user = "LAB TECH";
+  auto writer = NewWriter();
+  ASSERT_TRUE(WriteValue(*writer, "F", 4, On14(10, 44), 3.5, 1));
+  ASSERT_TRUE(writer->WriteCOMtoCorvaneTessary("F", 4, On14(10, 44), "Pump off"));
+  ASSERT_TRUE(WriteValue(*writer, "P", 1, On14(10, 44), 4.5, 1));
+  ASSERT_TRUE(writer->WriteCOMtoCorvaneTessary("P", 1, On14(10, 44), "Late"));
+  ConnectionManager manager;
+  ASSERT_TRUE(InitConnectionManager(manager));
+  OdbcConnection cnn;
+  manager.ConfigCnn4FACILITY(cnn, kFacility);
+  cnn.Open();
+  {
+    DataDDInt detail;
+    detail.ConnectTo(cnn, 96);
+    std::string comment = "untouched";
+    std::string user;
+    DateTime stamp;
+    detail.SeekComment(On14(10, 30), 4, comment, &user, &stamp);
+    EXPECT_FALSE(detail.NoMatch());
+    EXPECT_EQ(comment, "Pump off");
+    EXPECT_EQ(user, "LAB TECH");
+    EXPECT_TRUE(stamp.IsSet());
+    detail.DeleteComment(On14(10, 30), 4);
+    comment = "untouched";
+    detail.SeekComment(On14(10, 30), 4, comment);
+    EXPECT_TRUE(detail.NoMatch());
+    EXPECT_EQ(comment, "untouched");
+    detail.DeleteData(On14(10, 30), 4);
+
+    DatatblInt daily;
+    daily.Connect(cnn);
+    daily.deletedtbl(On14(0, 0), 1);
+    CommentsInt comments;
+    comments.Connect(cnn);
+    comments.deletecmts(On14(0, 0), 1);
+  }
+  EXPECT_EQ(Query("SELECT (SELECT count(*) FROM dataddf) + (SELECT count(*) FROM dataddf_c) + "
+                  "(SELECT count(*) FROM datatbl) + (SELECT count(*) FROM datatbl_c)"),
+            "0");
+  EXPECT_EQ(Query("SELECT action, audituser FROM dataddf_at WHERE varid = 4 ORDER BY id DESC LIMIT 1"), "D|LAB TECH");
+  EXPECT_EQ(Query("SELECT action, audituser FROM datatbl_at WHERE varid = 1 ORDER BY id DESC LIMIT 1"), "D|LAB TECH");
 }
 
 TEST_P(FacilityWriter, WritesFailWhileTheServerIsDownAndWorkAgainAfterReconnecting) {
