@@ -100,7 +100,9 @@ void AddPlants(const JsonValue& descendants, PlantDiscovery& discovery) {
   }
 }
 
-PlantDiscovery DiscoverPlants(const UploadSettings& settings, HttpSession& session) {
+namespace {
+
+PlantDiscovery Discover(const UploadSettings& settings, HttpSession& session) {
   PlantDiscovery discovery;
   const std::string token = SignInForUpload(settings, session, true);
   const std::string base = UploadServiceBase(settings);
@@ -136,6 +138,18 @@ PlantDiscovery DiscoverPlants(const UploadSettings& settings, HttpSession& sessi
   LastPlantDiscovery() = discovery;
   AppMsgBox().QenMsgBox("Load Completed!");
   return discovery;
+}
+
+}  // namespace
+
+PlantDiscovery DiscoverPlants(const UploadSettings& settings, HttpSession& session) {
+  try {
+    return Discover(settings, session);
+  } catch (const std::exception& error) {
+    AppLog().WriteLog(std::string("DiscoverPlants() failed: ") + error.what(), 0);
+    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk, std::string("Error"));
+    return {};
+  }
 }
 
 PlantDiscovery DiscoverPlants(const UploadSettings& settings) {
