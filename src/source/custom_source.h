@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/app_config.h"
@@ -139,6 +140,9 @@ class CustomSource {
   // reader walks its own copy, so the caller's facility cursor stays where it is. Without it a read finds
   // nothing to import into.
   void VarGatherer(const CommonVarGatherer& gatherer);
+  // The LIMS location and test of every variable to read for, when the variables do not come from the target
+  // database (a variable list read from a file); takes the place of the gatherer's variables.
+  void VariableKeys(std::vector<std::pair<std::string, std::string>> keys);
 
  private:
   struct ReadState;
@@ -155,6 +159,7 @@ class CustomSource {
   void LoadResultRecords(ReadState& state);
 
   std::optional<CommonVarGatherer> var_gatherer_;
+  std::optional<std::vector<std::pair<std::string, std::string>>> variable_keys_;
   std::vector<LogbookDeclaration> logbook_declarations_;  // of the facility last prepared
   CacheFolder cache_folder_;
 };

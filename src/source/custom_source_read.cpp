@@ -108,6 +108,10 @@ CustomSource::CacheFolder::CacheFolder() {
 
 void CustomSource::VarGatherer(const CommonVarGatherer& gatherer) { var_gatherer_ = gatherer; }
 
+void CustomSource::VariableKeys(std::vector<std::pair<std::string, std::string>> keys) {
+  variable_keys_ = std::move(keys);
+}
+
 long CustomSource::RecordCount() const { return static_cast<long>(records_.size()); }
 
 bool CustomSource::EOF_LimsRec() const { return cursor_ >= records_.size(); }
@@ -188,6 +192,14 @@ void CustomSource::ReadReferenceAnswers(ReadState& state) {
 }
 
 bool CustomSource::ReadVariableKeys(ReadState& state) {
+  if (variable_keys_) {
+    if (variable_keys_->empty()) {
+      Status("Nothing to import into at this time.");
+      return false;
+    }
+    for (const auto& [location, test] : *variable_keys_) state.variable_keys.insert(SelectionKey(location, test));
+    return true;
+  }
   if (!var_gatherer_) return false;
   CommonVarGatherer& gatherer = *var_gatherer_;
   if (gatherer.TotalVariable() < 1) {

@@ -212,6 +212,21 @@ TEST_F(SourceReaderTest, MalformedAnswerFailsTheReadAndKeepsWhatWasBuilt) {
   }
 }
 
+TEST_F(SourceReaderTest, KeysGivenDirectlySelectWhatIsRead) {
+  CustomSource reader;
+  reader.VarGatherer(World().Gatherer());
+  reader.VariableKeys({{" plant 1\\loc 1.2", "PARAMETER 3 "}});
+  bool error = true;
+  Read(reader, "FAC1", kTenantFrom, kTenantTo, error);
+  ASSERT_FALSE(error) << LogText();
+
+  std::vector<ExpectedRecord> expected = World().Expected(kTenantFrom, kTenantTo);
+  std::erase_if(expected, [](const ExpectedRecord& e) {
+    return e.test != "LOGBOOK" && (e.location != "Plant 1\\Loc 1.2" || e.test != "Parameter 3");
+  });
+  ExpectSameRecords(Walk(reader), expected);
+}
+
 TEST_F(SourceReaderTest, ReadWithoutVariablesFindsNothingToImportInto) {
   CustomSource without_catalogue;
   bool error = false;
@@ -225,6 +240,14 @@ TEST_F(SourceReaderTest, ReadWithoutVariablesFindsNothingToImportInto) {
   EXPECT_TRUE(error);
   EXPECT_EQ(empty_catalogue.RecordCount(), 0);
   EXPECT_NE(LogText().find("Nothing to import into at this time."), std::string::npos);
+
+  CustomSource no_keys;
+  no_keys.VarGatherer(World().Gatherer());
+  no_keys.VariableKeys({});
+  error = false;
+  Read(no_keys, "FAC1", kTenantFrom, kTenantTo, error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(no_keys.RecordCount(), 0);
 }
 
 }  // namespace
