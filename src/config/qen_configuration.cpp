@@ -316,14 +316,20 @@ bool QENConfiguration::SaveXML(const pugi::xml_document& document) {
 }
 
 bool QENConfiguration::CreateDefaultFile() {
-  HashPlainConfigPassword();
+  ProtectPlainSecrets();
   return WriteDocument(false);
 }
 
-void QENConfiguration::HashPlainConfigPassword() {
-  Entry* entry = Find(kConfigPasswordKey);
-  if (entry != nullptr && !entry->value.empty() && !IsConfigPasswordHash(entry->value)) {
-    entry->value = HashConfigPassword(entry->value);
+// Secrets never reach the file in the clear: the configuration password becomes its hash, every other secret
+// its protected form (a plain value set by hand or shipped as a default is protected at the next save).
+void QENConfiguration::ProtectPlainSecrets() {
+  for (Entry& entry : entries_) {
+    if (entry.value.empty() || !IsSecretKey(entry.key)) continue;
+    if (entry.key == kConfigPasswordKey) {
+      if (!IsConfigPasswordHash(entry.value)) entry.value = HashConfigPassword(entry.value);
+    } else if (!IsProtectedSecret(entry.value)) {
+      entry.value = ProtectSecret(entry.value);
+    }
   }
 }
 
@@ -351,7 +357,7 @@ bool QENConfiguration::SaveConfig() {
       KeepUndecipherableFile();
       file_undecipherable_ = false;
     }
-    HashPlainConfigPassword();
+    ProtectPlainSecrets();
     if (!WriteDocument(encrypt_data_)) return false;
   } catch (const std::exception& error) {
     Log(std::string("QENConfiguration.SaveConfig() failed: ") + error.what(), 0);

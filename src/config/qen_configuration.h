@@ -86,7 +86,7 @@ class QENConfiguration {
   bool WriteDocument(bool encrypt);
   bool SaveXML(const pugi::xml_document& document);
   void KeepUndecipherableFile();
-  void HashPlainConfigPassword();
+  void ProtectPlainSecrets();
 
   std::string path_;
   QENLoggerTXT* log_ = nullptr;

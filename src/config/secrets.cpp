@@ -116,6 +116,12 @@ bool IsConfigPasswordHash(std::string_view stored) {
   return stored.starts_with(kHashScheme) && stored.substr(kHashScheme.size(), 1) == "$";
 }
 
+std::optional<std::string> SecretSettingValue(std::string_view value) {
+  if (std::optional<std::string> plain = RevealSecret(value)) return plain;
+  if (IsProtectedSecret(value)) return std::nullopt;
+  return std::string(value);
+}
+
 bool IsSecretKey(std::string_view path) {
   const size_t last_separator = path.rfind('\\');
   const std::string_view last =

@@ -23,6 +23,10 @@ std::optional<std::string> RevealSecret(std::string_view stored);
 // Whether the text has the stored form (prefix and well-formed payload); says nothing about the key.
 bool IsProtectedSecret(std::string_view text);
 
+// The plain value of a secret setting: a protected value revealed, a plain value (typed into the file by
+// hand, or a shipped default) as it is; none when a protected value cannot be opened with this key.
+std::optional<std::string> SecretSettingValue(std::string_view value);
+
 // "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" with a random salt.
 std::string HashConfigPassword(std::string_view plain);
 

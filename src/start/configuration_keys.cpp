@@ -87,6 +87,8 @@ void DefineProgramOptionKeys(QENConfiguration& config, const Clock& clock) {
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", ""},
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "15"},
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_COMMAND_TIMEOUT", "30"},
+      // Used when no password file is present; may hold the protected form of a password.
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DEFAULT_PASSWORD", "qenpw"},
       {"CORVANETESSARY\\G2_SERVER_INTERFACE_ID", "0"},
       {"CORVANETESSARY\\G2_INDIRECT_TYPE", "FALSE"},
       {"CORVANETESSARY\\STOREONSTOPDATE", "NO"},

@@ -74,12 +74,12 @@ void ReadCsvFlags(const QENConfiguration& config, ProcessFlags& flags, QENLogger
   const std::string stored = config.item("CSV\\CSV_EXP_PWD");
   flags.CsvExpPwd.clear();
   if (stored.empty()) return;
-  if (std::optional<std::string> plain = RevealSecret(stored)) {
+  if (std::optional<std::string> plain = SecretSettingValue(stored)) {
     flags.CsvExpPwd = std::move(*plain);
   } else if (log != nullptr) {
     log->WriteLog(
-        "CSV\\CSV_EXP_PWD does not hold a password stored by this program (or one stored under another "
-        "cipher key); the upload password is left empty.",
+        "CSV\\CSV_EXP_PWD holds a password stored under another cipher key; the upload password is left "
+        "empty until it is set again.",
         0);
   }
 }

@@ -32,11 +32,11 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
   const std::vector<std::string> keys = DefinedKeys(kClock);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
 
-  // 77 program options, the map switches and 512 entries of three keys, the two target options, the
+  // 78 program options (the table's 77 and the database's default password setting), the map switches and 512 entries of three keys, the two target options, the
   // source group with 8 settings and 20 additional-information columns, and 5 transport settings.
   const auto outside_units = std::count_if(keys.begin(), keys.end(),
                                            [](const std::string& key) { return !IsUnitConversionKey(key); });
-  EXPECT_EQ(outside_units, 77 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 5);
+  EXPECT_EQ(outside_units, 78 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 5);
 
   EXPECT_EQ(keys.front(), "OPTIONS");
   EXPECT_EQ(keys.back(), "K27305\\CONNECT_TO");
@@ -79,7 +79,7 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
     EXPECT_GT(index, previous) << key << " is out of order";
     previous = index;
   }
-  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 76);
+  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 77);
   // The unit-conversion tree is one run of keys between the map and the target options.
   const std::ptrdiff_t first_unit = IndexOf(keys, "TARGET\\RIVN\\MAP512\\SOURCEID") + 1;
   const std::ptrdiff_t after_units = IndexOf(keys, "TARGET\\COMMENTWRITER\\ENABLED");

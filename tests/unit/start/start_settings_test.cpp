@@ -91,6 +91,12 @@ TEST_F(StartSettingsWithLog, CsvSwitchesAreExactWhileEncryptionIgnoresCase) {
   EXPECT_TRUE(EncryptionRequested(config_));
 }
 
+// A stored secret whose last character is changed: recognisable, but no longer opens.
+std::string TamperedForm(std::string stored) {
+  stored.back() = stored.back() == 'A' ? 'B' : 'A';
+  return stored;
+}
+
 TEST_F(StartSettingsWithLog, UploadPasswordIsRevealedFromItsStoredForm) {
   struct Case {
     std::string name;
@@ -101,7 +107,8 @@ TEST_F(StartSettingsWithLog, UploadPasswordIsRevealedFromItsStoredForm) {
   const std::vector<Case> cases = {
       {"stored form", ProtectSecret("up&load pw"), "up&load pw", false},
       {"empty", "", "", false},
-      {"plain text", "plain-password", "", true},
+      {"plain text typed into the file", "plain-password", "plain-password", false},
+      {"stored under another key", TamperedForm(ProtectSecret("other")), "", true},
   };
   for (const Case& c : cases) {
     config_.item("CSV\\CSV_EXP_PWD", c.stored);
@@ -109,7 +116,8 @@ TEST_F(StartSettingsWithLog, UploadPasswordIsRevealedFromItsStoredForm) {
     flags.CsvExpPwd = "left over";
     ReadCsvFlags(config_, flags, &log_);
     EXPECT_EQ(flags.CsvExpPwd, c.expected) << c.name;
-    const bool noted = LogText().find("CSV\\CSV_EXP_PWD does not hold a password") != std::string::npos;
+    const bool noted = LogText().find("CSV\\CSV_EXP_PWD holds a password stored under another cipher key") !=
+                       std::string::npos;
     EXPECT_EQ(noted, c.noted) << c.name;
   }
   EXPECT_EQ(LogText().find("plain-password"), std::string::npos);
