@@ -300,6 +300,24 @@ TEST_F(ConfigurationTest, PlainConfigPasswordOfAnOlderFileIsHashedAtTheNextSave)
   EXPECT_FALSE(VerifyConfigPassword(reread.item(kConfigPasswordKey), "58203"));
 }
 
+TEST_F(ConfigurationTest, PlainSecretSettingsAreProtectedWhenSaved) {
+  QENConfiguration config;
+  Define(config);
+  config.item("K27305\\NIMBRA_PWD", "typed-by-hand");
+  const std::string already = ProtectSecret("stored-before");
+  config.DefineTree("CSV\\CSV_EXP_PWD", already);
+  ASSERT_TRUE(config.SaveConfig());
+
+  EXPECT_FALSE(Contains(ReadFile(), "typed-by-hand"));
+  QENConfiguration reread;
+  Define(reread);
+  reread.DefineTree("CSV\\CSV_EXP_PWD", "");
+  ASSERT_TRUE(reread.ReadConfig());
+  EXPECT_EQ(RevealSecret(reread.item("K27305\\NIMBRA_PWD")), "typed-by-hand");
+  EXPECT_EQ(reread.item("CSV\\CSV_EXP_PWD"), already);  // a protected value is kept as it is
+  EXPECT_EQ(reread.item("K27305\\NIMBRA_URL"), "https://127.0.0.1/");
+}
+
 TEST_F(ConfigurationTest, DumpListsEveryKeyWithSecretsMasked) {
   QENConfiguration config;
   Define(config);
