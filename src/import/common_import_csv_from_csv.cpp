@@ -1,0 +1,215 @@
+#include "import/common_import_csv_from_csv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "config/app_config.h"
+#include "import/common_last_run.h"
+#include "import/source_read_recovery.h"
+#include "import/value_rules.h"
+#include "log/log_activity.h"
+#include "source/custom_source.h"
+#include "target/common_facility_writer.h"
+#include "util/number_text.h"
+#include "util/process_flags.h"
+#include "util/round_to_decimals.h"
+#include "util/variable_types.h"
+
+namespace k27305 {
+namespace {
+
+constexpr std::string_view kDateText = "mm/dd/yyyy HH:nn:ss";
+
+std::string MatchKey(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  std::string key(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+  return key;
+}
+
+// The record's result as this run takes it: an empty text counts as no result.
+Variant TakenResult(const Variant& result) {
+  if (std::holds_alternative<std::string>(result) && std::get<std::string>(result).empty()) return Variant();
+  return result;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+std::optional<CsvInputValue> CsvInputValueOf(const Variant& result, const CsvVariable& row) {
+  const std::optional<double> places = ParseDouble(row.decimals);
+  if (!places || std::floor(*places) != *places) return std::nullopt;
+  const int decimals = static_cast<int>(*places);
+  const std::optional<double> number = VariantNumber(result);
+  if (VarTypeIsText(row.vartype)) return CsvInputValue{number.value_or(0), VariantText(result)};
+  if (number) {
+    const double rounded = decimals == kDecimalsAsEntered ? *number : RoundToDecimals(*number, decimals);
+    return CsvInputValue{rounded, FormatValueText(Variant(rounded), DecimalPlacesOf(result, decimals))};
+  }
+  return CsvInputValue{0, FormatValueText(result, DecimalPlacesOf(result, decimals))};
+}
+
+CommonImportCSVFromCSV::CommonImportCSVFromCSV(const Clock& clock, const StopRequest& stop, CsvOutputSettings output)
+    : clock_(clock), stop_(stop), output_(std::move(output)) {}
+
+CommonImportCSVFromCSV::~CommonImportCSVFromCSV() = default;
+
+void CommonImportCSVFromCSV::ReloadVarArray(CommonVarGathererCSV& myVars) {
+  var_array_.clear();
+  for (myVars.MoveFirst(); !myVars.EOF_Facility(); myVars.MoveNext_Facility()) {
+    for (; !myVars.EOF_Variable(); myVars.MoveNext_Variable()) {
+      LogActivity("Loading " + myVars.Current_Facility() + " " + myVars.Current_Variable() + " to browser list", 9);
+      var_array_.push_back(*myVars.Current_Fields());
+    }
+  }
+}
+
+std::optional<std::size_t> CommonImportCSVFromCSV::MatchRow(const CommonTypeLimsMatchRec& rec) const {
+  const std::string location = MatchKey(rec.LimsLocation);
+  const std::string test = MatchKey(rec.LimsTest);
+  const std::string ud1 = MatchKey(VariantText(rec.LimsUD1));
+  for (std::size_t row = 0; row < var_array_.size(); ++row) {
+    const CsvVariable& variable = var_array_[row];
+    if (MatchKey(variable.location) == location && MatchKey(variable.test) == test &&
+        MatchKey(variable.ud1) == ud1) {
+      return row;
+    }
+  }
+  return std::nullopt;
+}
+
+bool CommonImportCSVFromCSV::StartImport(CommonVarGathererCSV& aVarGatgerer, bool TestMode) {
+  ReloadVarArray(aVarGatgerer);
+  gatherer_ = &aVarGatgerer;
+  test_mode_ = TestMode;
+  source_ = std::make_unique<CustomSource>();
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const CsvVariable& variable : var_array_) keys.emplace_back(variable.location, variable.test);
+  source_->VariableKeys(std::move(keys));
+  started_ = std::chrono::steady_clock::now();
+
+  for (aVarGatgerer.MoveFirst(); !aVarGatgerer.EOF_Facility(); aVarGatgerer.MoveNext_Facility()) {
+    if (!ImportFacility(aVarGatgerer.Current_Facility())) return false;
+  }
+  try {
+    source_->FinishRun_CleanUp();
+  } catch (const std::exception&) {
+    LogActivity("Error after all facilities processed data in Cleaning Up", 1);
+  }
+  stats_.LogSessionStatistics(Seconds(started_));
+  return true;
+}
+
+bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
+  CommonLastRun* last_run = gatherer_->Collector().LastRun();
+  if (last_run == nullptr) {
+    LogActivity("Unable to import into '" + facility + "' because its last-run dates were not read.", 0);
+    return true;
+  }
+  const DateTime end = last_run->EndDate(facility);
+  LogActivity("Processing facility '" + facility + "' (" + facility + ")", 0);
+  if (last_run->ViolatesLockDate(facility)) {
+    LogActivity("Unable to import into '" + facility + "' because selected date range violates Lock Date of " +
+                    last_run->LockDate(facility).Format(kDateText),
+                0);
+    return true;
+  }
+  DateTime start = last_run->StartDate(facility);
+  if (const int shift = WholeNumberSetting("OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE"); shift != 0) {
+    start = start.AddMinutes(shift);
+  }
+  source_->PrepareForNextFacility(facility);
+  LogActivity("Date Range for import into " + facility + " is set to " + start.Format(kDateText) + " to " +
+                  end.Format(kDateText),
+              0);
+  CommonFacilityWriterCSV writer(output_, clock_.Now(), output_run_);
+  writer.facilID(facility);
+  writer.LockDate(last_run->LockDate(facility));
+  writer.TestMode(test_mode_);
+  source_->StartDate(start);
+  source_->EndDate(end);
+
+  LogActivity("Loading records from source ...", 0);
+  if (!ReadSourceWithRecovery(*source_, stats_, stop_)) return !stop_.Requested();
+  LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
+  if (!WalkRecords(writer)) return false;
+  if (!source_->HoldLastRundate() && AppFlags().IsNTService) RememberDefaultLastRun(facility, end);
+  return true;
+}
+
+bool CommonImportCSVFromCSV::WalkRecords(CommonFacilityWriterCSV& writer) {
+  int record_number = 1;
+  for (; !source_->EOF_LimsRec(); source_->MoveNext_LimsRec(), ++record_number) {
+    if (stop_.Requested()) {
+      LogActivity("Import stopped on request; the facility's last-run date is not stored.", 0);
+      return false;
+    }
+    const CommonTypeLimsMatchRec* rec = source_->Get_LimsRec();
+    if (rec != nullptr && !HandleRecord(*rec, record_number, writer)) return false;
+  }
+  return true;
+}
+
+bool CommonImportCSVFromCSV::HandleRecord(const CommonTypeLimsMatchRec& rec, int record_number,
+                                          CommonFacilityWriterCSV& writer) {
+  const std::optional<std::size_t> row = MatchRow(rec);
+  if (!row) {
+    LogActivity("Variable or logbook not found for source record #" + std::to_string(record_number), 9);
+    return true;
+  }
+  // One row at most matches a record.
+  LogActivity("Found 1 variables matching source record .", 3);
+  const CsvVariable& variable = var_array_[*row];
+  const Variant result = TakenResult(rec.LimsResult);
+  LogActivity("CommonImportCSVFromCSV getCustomResult Result = '" + VariantText(rec.LimsResult) + "'", 9);
+  LogActivity("CommonImportCSVFromCSV After getCustomResult myConvertedResult = '" + VariantText(result) + "'", 9);
+  if (IsNull(result)) return true;  // no value, and comments do not reach the file
+  const std::optional<CsvInputValue> value = CsvInputValueOf(result, variable);
+  if (!value) {
+    LogActivity("Variable " + CsvVariableText(variable) + ": the decimal places \"" + variable.decimals +
+                    "\" are not a whole number; source record #" + std::to_string(record_number) + " is skipped.",
+                0);
+    return true;
+  }
+  const DateTime slot = CommonFacilityWriter::NormalizeDateForVarType(rec.LimsCollectedDate, variable.vartype);
+  LogActivity("Before WriteToCorvaneTessary", 9);
+  if (!writer.WriteToCorvaneTessary(variable.vartype, 0, slot, value->number, value->text, 1, nullptr,
+                                    variable.location, variable.test, rec.LimsCollectedDate)) {
+    LogActivity("WriteToCorvaneTessary failed", 9);
+    return false;
+  }
+  LogValueWrite(writer, *row, value->text);
+  return true;
+}
+
+void CommonImportCSVFromCSV::LogValueWrite(const CommonFacilityWriterCSV& writer, std::size_t row,
+                                           const std::string& value_text) {
+  const CsvVariable& variable = var_array_[row];
+  const std::string text = "Wrote Data " + writer.PerfromedWriteDateStamp.Format("mm/dd/yyyy HH:nn") + "  " +
+                           std::string(kCsvFacility) + ":" + std::to_string(row + 1) + "\t" + variable.location +
+                           " " + variable.test + "\t" + value_text + " ";
+  if (writer.PerfromedLogicalWrite) {
+    ++stats_.logical_writes;
+    LogActivity(text, 0);
+  }
+  if (writer.PerfromedPhysicalWrite) ++stats_.physical_writes;
+}
+
+// The next unattended run starts where this one ended, also without a Tessary database to keep it.
+void CommonImportCSVFromCSV::RememberDefaultLastRun(const std::string& facility, DateTime end) {
+  if (!gatherer_->Collector().LastRun()->PersistLastRunDate(gatherer_->Collector().CollectorID(), facility, end)) {
+    LogActivity("WARNING : Unable to persist Last Run Date " + end.Format(kDateText), 0);
+  }
+  AppConfig().item("OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", end.Format("MM-dd-yyyy HH:mm:ss"));
+  if (!AppConfig().SaveConfig()) {
+    LogActivity("WARNING : Unable to save the default last run date " + end.Format(kDateText), 0);
+  }
+}
+
+}  // namespace k27305
