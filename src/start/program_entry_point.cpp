@@ -5,6 +5,7 @@
 #include "log/app_log.h"
 #include "start/program_identity.h"
 #include "start/program_start.h"
+#include "start/schedule_service.h"
 
 namespace k27305 {
 
@@ -18,10 +19,7 @@ int Main(int argc, char** argv, const WindowLauncher& launch_window, const Servi
     if (!StartProgram(request)) return kExitStartFailed;
 
     if (request.mode == RunMode::kService) {
-      if (!run_service) {
-        AppLog().WriteLog("The schedule runner is not built yet; the service cannot run.", 0);
-        return kExitNoServiceRunner;
-      }
+      if (!run_service) return RunScheduleService(std::string(kProductName), clock);
       return run_service(std::string(kProductName));
     }
     return launch_window(InteractiveCaption());

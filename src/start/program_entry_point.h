@@ -15,13 +15,12 @@ using WindowLauncher = std::function<int(const std::string& caption)>;
 // process exit code.
 using ServiceRunner = std::function<int(const std::string& caption)>;
 
-// Exit codes of Main besides those of the window and the schedule runner.
+// Exit code of Main besides those of the window and the schedule runner.
 inline constexpr int kExitStartFailed = 1;
-inline constexpr int kExitNoServiceRunner = 2;
 
 // The program: starts up (see StartProgram), then opens the main window or runs the schedule, as the
-// command line says. `run_service` may be empty while no schedule runner is available; service mode then
-// says so in the log and ends with kExitNoServiceRunner.
+// command line says. An empty `run_service` runs the program's own schedule (RunScheduleService), which
+// ends with 0 after a clean stop.
 int Main(int argc, char** argv, const WindowLauncher& launch_window, const ServiceRunner& run_service = {},
          const Clock& clock = DefaultClock());
 
