@@ -30,8 +30,29 @@ const CliCommand* FindCommand(const std::string& name) {
   return found == Registry().end() ? nullptr : &found->second;
 }
 
+namespace {
+
+// Reasons may quote multi-line errors (a database driver's message); the reason stays one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool in_break = false;
+  for (const char c : text) {
+    const bool is_break = c == '\r' || c == '\n' || c == '\t';
+    if (is_break) {
+      if (!in_break && !line.empty()) line += ' ';
+    } else {
+      line += c;
+    }
+    in_break = is_break;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
 int Fail(CommandContext& context, const std::string& command, const std::string& reason) {
-  context.err << "k27305 " << command << ": " << reason << "\n";
+  context.err << "k27305 " << command << ": " << OneLine(reason) << "\n";
   return kExitFailed;
 }
 

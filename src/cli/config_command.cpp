@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_registry.h"
+#include "config_password.h"
 #include "config/app_config.h"
 #include "config/save_configuration.h"
 #include "config/secrets.h"
@@ -19,13 +20,22 @@ constexpr char kUsage[] =
     "  k27305 config get KEY\n"
     "  k27305 config set KEY VALUE [--password-stdin]\n"
     "  k27305 config dump\n"
+    "  k27305 config set-password KEY\n"
+    "  k27305 config set-password --database\n"
     "\n"
     "Reads and changes the configuration file of the program folder. Keys are backslash paths such as\n"
     "OPTIONS\\LOG_VERBOSITY (any case). Secret values (passwords, client secrets) are shown masked and\n"
     "cannot be set as plain text here.\n"
     "\n"
     "When the configuration is password-protected, 'set' needs --password-stdin and the configuration\n"
-    "password as the first line of standard input.\n";
+    "password as the first line of standard input.\n"
+    "\n"
+    "'set-password' stores a secret setting (a key ending in PASSWORD, PWD or SECRET, e.g.\n"
+    "K27305\\NIMBRA_PWD) in its protected form. The secret is typed at the terminal without echo, or read\n"
+    "as a line of standard input; a password-protected configuration first takes the configuration\n"
+    "password the same way. For OPTIONS\\PASSWORD_PROTECT_CONFIG_PASSWORD give the current password, then\n"
+    "the new one. '--database' writes the Corvane Tessary database password to the password file\n"
+    "hnsp.axv of the program folder.\n";
 
 std::string Shown(std::string_view key, const std::string& value) {
   return IsSecretKey(key) && !value.empty() ? std::string(kSecretMask) : value;
@@ -69,7 +79,7 @@ int Set(CommandContext& context) {
   QENConfiguration& config = AppConfig();
   if (!config.ItemExists(UpperCase(key))) return Fail(context, kName, "unknown key '" + key + "'");
   if (IsSecretKey(key)) {
-    return Fail(context, kName, "'" + key + "' holds a secret and cannot be set as plain text");
+    return Fail(context, kName, "'" + key + "' holds a secret and cannot be set as plain text; use 'config set-password " + key + "'");
   }
 
   const bool protected_config = config.item("OPTIONS\\PASSWORD_PROTECT_CONFIG") == "YES";
@@ -102,11 +112,12 @@ int Dump(CommandContext& context) {
 }
 
 int Run(CommandContext& context) {
-  if (context.args.empty()) return UsageError(context, kName, "missing sub-command (get, set or dump)");
+  if (context.args.empty()) return UsageError(context, kName, "missing sub-command (get, set, dump or set-password)");
   const std::string& sub_command = context.args.front();
   if (sub_command == "get") return Get(context);
   if (sub_command == "set") return Set(context);
   if (sub_command == "dump") return Dump(context);
+  if (sub_command == "set-password") return SetPassword(context, kName);
   return UsageError(context, kName, "unknown sub-command '" + sub_command + "'");
 }
 

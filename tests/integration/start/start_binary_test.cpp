@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <pugixml.hpp>
 #include <string>
@@ -10,6 +12,7 @@
 #include "start/configuration_keys.h"
 #include "start/program_identity.h"
 #include "start_fixture.h"
+#include "support/background_program.h"
 #include "util/clock.h"
 
 namespace k27305::testing {
@@ -31,11 +34,23 @@ pugi::xml_node ElementOf(pugi::xml_node data, const std::string& key) {
   return node;
 }
 
+// Runs the service until its schedule has started, then stops it as the service manager does.
+ProgramResult RunServiceUntilScheduled(const TempFolder& folder, const std::string& argument) {
+  BackgroundProgram service(InFolder(folder, kWindowBinary, {argument}));
+  const bool scheduled = service.WaitUntil([&folder] {
+    const std::vector<std::string> logs = LogFiles(folder.Path());
+    return !logs.empty() && Contains(LogMessages(logs[0]), "Unattended imports run in REAL mode.");
+  });
+  EXPECT_TRUE(scheduled) << "the schedule did not start";
+  service.Signal(SIGTERM);
+  return service.Wait();
+}
+
 TEST(StartBinary, ServiceInAnEmptyFolderWritesDefaultsAndBannerThenStops) {
   for (const std::string argument : {"NTSERVICE", "ntservice"}) {
     TempFolder folder;
-    const ProgramResult result = RunProgram(InFolder(folder, kWindowBinary, {argument}));
-    EXPECT_EQ(result.exit_code, 2) << argument << "\n" << result.err;
+    const ProgramResult result = RunServiceUntilScheduled(folder, argument);
+    EXPECT_EQ(result.exit_code, 0) << argument << "\n" << result.err;
 
     // Every defined key with its default.
     pugi::xml_document document;
@@ -69,7 +84,7 @@ TEST(StartBinary, ServiceInAnEmptyFolderWritesDefaultsAndBannerThenStops) {
     const std::vector<std::string> banner = BannerLines("");
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(messages[i], banner[i]) << "banner line " << i;
     EXPECT_TRUE(messages[4].starts_with("Running on Linux ")) << messages[4];
-    EXPECT_TRUE(Contains(messages, "The schedule runner is not built yet; the service cannot run."));
+    EXPECT_TRUE(Contains(messages, "Service stop requested; the schedule has ended."));
     // The service announces its log in the marker file.
     EXPECT_EQ(ReadWholeFile(folder.File("Corvane_Tessary_K27305_Interface.log_handle")).find(logs[0]), 0u);
   }
@@ -81,8 +96,8 @@ TEST(StartBinary, LevelsAreClampedAndDiagnosticsLogged) {
       folder.File(kConfigFileName),
       ConfigFileWith("<OPTIONS><LOG_VERBOSITY>12</LOG_VERBOSITY><KEEP_LOGS_FOR>3</KEEP_LOGS_FOR>"
                      "</OPTIONS><K27305><NIMBRA_PWD>K27305-AESGCM1:c2VjcmV0</NIMBRA_PWD></K27305>"));
-  const ProgramResult result = RunProgram(InFolder(folder, kWindowBinary, {"NTSERVICE"}));
-  EXPECT_EQ(result.exit_code, 2) << result.err;
+  const ProgramResult result = RunServiceUntilScheduled(folder, "NTSERVICE");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
 
   const std::vector<std::string> logs = LogFiles(folder.Path());
   ASSERT_EQ(logs.size(), 1u);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "log/activity_sink.h"
+#include "log/log_activity.h"
+
+namespace k27305::cli {
+
+// Shows the activity lines of a command as they happen, and remembers whether the run's statistics block
+// went by.
+class StreamActivitySink final : public ActivitySink {
+ public:
+  explicit StreamActivitySink(std::ostream& out) : out_(out) { SetActivitySink(this); }
+  ~StreamActivitySink() override { SetActivitySink(nullptr); }
+  StreamActivitySink(const StreamActivitySink&) = delete;
+  StreamActivitySink& operator=(const StreamActivitySink&) = delete;
+
+  void AddActivityLine(std::string_view line) override {
+    if (line == "Session Statistics :") saw_statistics_ = true;
+    out_ << line << std::endl;
+  }
+  bool SawStatistics() const { return saw_statistics_; }
+
+ private:
+  std::ostream& out_;
+  bool saw_statistics_ = false;
+};
+
+}  // namespace k27305::cli
