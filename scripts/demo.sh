@@ -61,10 +61,11 @@ echo "facilities: $FACILITIES (collector $INTERFACE_ID)"
 
 say "Starting nimbra-sim (demo tenant: 3 plants x 3 locations x 4 parameters, hourly readings)"
 mkdir -p "$WORK/sim"
+: >"$WORK/sim/out.log"
 "$SIM" --port 0 --cert-dir "$WORK/sim" --request-log "$WORK/sim/requests.log" \
   --plants 3 --locations-per-plant 3 --parameters-per-location 4 \
   --days $((DAYS + 1)) --readings-per-day 24 --start-date "$(date -u -d "$DAYS days ago" +%F)" \
-  --log-entries 6 >"$WORK/sim/out.log" 2>"$WORK/sim/err.log" &
+  --log-entries 27 >"$WORK/sim/out.log" 2>"$WORK/sim/err.log" &
 SIM_PID=$!
 LISTEN=""
 for _ in $(seq 1 300); do
@@ -104,10 +105,13 @@ k27305 test-db
 say "Importing the last $DAYS days"
 FROM=$(date -d "$DAYS days ago" '+%F 00:00:00')
 TO=$(date '+%F %T')
+# One line per value written is too much to read here: those lines are counted, everything else is shown.
+DETAIL='^(Wrote |SampleTest |Sample |Standard Measurement for |Connecting to |Connection to )'
 set +e
-k27305 import --from "$FROM" --to "$TO"
-IMPORT_STATUS=$?
+k27305 import --from "$FROM" --to "$TO" | tee "$WORK/import.log" | grep -v -E "$DETAIL"
+IMPORT_STATUS=${PIPESTATUS[0]}
 set -e
+echo "($(grep -c -E "$DETAIL" "$WORK/import.log") write, request and connection lines not shown)"
 
 say "What the database holds now"
 detail_tables="datadd4 dataddh datadd3 dataddf datadd5 datadd1 dataddx"
