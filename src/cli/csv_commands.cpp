@@ -14,13 +14,15 @@ constexpr char kPlantsUsage[] =
     "Usage: k27305 plants\n"
     "\n"
     "Signs in with the upload account (CSV\\CSV_EXP_URL, CSV\\CSV_EXP_USER, CSV\\CSV_EXP_PWD) and lists the\n"
-    "plants it may upload spreadsheets to, one per line: the plant's name, a tab, its id. Store the chosen id\n"
+    "plants it may upload spreadsheets to, one per line: the plant's name, a tab, its id. Store the chosen "
+    "id\n"
     "with 'k27305 config set CSV\\CSV_EXP_PLANT_ID <id>' (and its name under CSV\\CSV_EXP_PLANT).\n";
 
 constexpr char kUploadUsage[] =
     "Usage: k27305 upload FILE\n"
     "\n"
-    "Uploads the CSV file FILE to the spreadsheet import of the configured plant (CSV\\CSV_EXP_PLANT_ID) with\n"
+    "Uploads the CSV file FILE to the spreadsheet import of the configured plant (CSV\\CSV_EXP_PLANT_ID) "
+    "with\n"
     "the upload account, and prints what the platform reports. Fails unless the platform answers 201.\n";
 
 int Plants(CommandContext& context) {

@@ -19,7 +19,8 @@ std::string UploadBody(std::string_view file_name, std::string_view content) {
 }
 
 std::string UploadAddress(std::string_view base, std::string_view plant_id) {
-  std::string full = std::string(base) + "/operations/spreadsheet/v1/" + UrlPathSegment(plant_id) + "/importfile";
+  std::string full =
+      std::string(base) + "/operations/spreadsheet/v1/" + UrlPathSegment(plant_id) + "/importfile";
   if (const auto scheme = full.find("://"); scheme != std::string::npos) full.erase(0, scheme + 3);
   const auto slash = full.find('/');
   std::string host = full.substr(0, slash);
@@ -35,7 +36,8 @@ std::string UploadFileName(std::string_view path) {
 
 long UploadRowCount(std::string_view content) {
   long pairs = 0;
-  for (auto at = content.find("\r\n"); at != std::string_view::npos; at = content.find("\r\n", at + 2)) ++pairs;
+  for (auto at = content.find("\r\n"); at != std::string_view::npos; at = content.find("\r\n", at + 2))
+    ++pairs;
   return pairs - 1;
 }
 

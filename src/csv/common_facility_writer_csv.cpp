@@ -34,7 +34,8 @@ std::string CsvValueField(std::string_view Vartype, double CurValue, std::string
   return std::string(TextValue);
 }
 
-CommonFacilityWriterCSV::CommonFacilityWriterCSV(const CsvOutputSettings& settings, DateTime now, CsvOutputRun& run) {
+CommonFacilityWriterCSV::CommonFacilityWriterCSV(const CsvOutputSettings& settings, DateTime now,
+                                                 CsvOutputRun& run) {
   Open(settings, now, run);
 }
 
@@ -70,7 +71,8 @@ void CommonFacilityWriterCSV::ClearResults() {
 
 bool CommonFacilityWriterCSV::WriteToCorvaneTessary(std::string_view Vartype, int, DateTime DateStamp,
                                                     double CurValue, std::string_view TextValue, int,
-                                                    const HashTable<std::string>*, std::string_view strLimsLocation,
+                                                    const HashTable<std::string>*,
+                                                    std::string_view strLimsLocation,
                                                     std::string_view strLimsTest, DateTime) {
   ClearResults();
   if (facil_id_.empty()) return false;

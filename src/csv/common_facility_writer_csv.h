@@ -55,10 +55,12 @@ class CommonFacilityWriterCSV {
   // it is. False when no facility is set or the file cannot be written.
   bool WriteToCorvaneTessary(std::string_view Vartype, int VarId, DateTime DateStamp, double CurValue,
                              std::string_view TextValue, int ApprovalLevel,
-                             const HashTable<std::string>* AdditionalInfoHash, std::string_view strLimsLocation,
-                             std::string_view strLimsTest, DateTime dtLimsCollectDate = DateTime());
+                             const HashTable<std::string>* AdditionalInfoHash,
+                             std::string_view strLimsLocation, std::string_view strLimsTest,
+                             DateTime dtLimsCollectDate = DateTime());
   // Comments are not kept in the file: true (and nothing written) when a facility and a lock date are set.
-  bool WriteCOMtoCorvaneTessary(std::string_view Vartype, int VarId, DateTime DateStamp, std::string_view TextValue,
+  bool WriteCOMtoCorvaneTessary(std::string_view Vartype, int VarId, DateTime DateStamp,
+                                std::string_view TextValue,
                                 const HashTable<std::string>* AdditionalInfoHash = nullptr);
   // Logbook entries are not kept in the file.
   bool WriteToLogbook() { return false; }

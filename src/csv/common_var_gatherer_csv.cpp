@@ -31,7 +31,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+  for (std::size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
     pieces.emplace_back(text.substr(start, at - start));
     start = at + separator.size();
   }
@@ -148,7 +149,8 @@ bool CommonVarGathererCSV::ADHOCAddVariable(std::string_view FacilityID, std::st
 
 void CommonVarGathererCSV::Add(std::string_view facility, CsvVariable variable) {
   const std::string id = UpperCased(facility);
-  auto it = std::find_if(facilities_.begin(), facilities_.end(), [&](const Facility& f) { return f.id == id; });
+  auto it =
+      std::find_if(facilities_.begin(), facilities_.end(), [&](const Facility& f) { return f.id == id; });
   if (it == facilities_.end()) it = facilities_.insert(facilities_.end(), Facility{id, {}});
   it->variables.push_back(std::move(variable));
 }

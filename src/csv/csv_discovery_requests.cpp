@@ -27,11 +27,13 @@ bool CsvDiscoveryRequest::Send(const std::string& path, const std::string& opera
 
 bool CRequestUsersCSV::GetUsersCSV() { return Send("/enterprise/core/v1/user?expand=tenant", "GetUsers"); }
 
-bool CRequestLocTypesCSV::GetLocationTypes() { return Send("/enterprise/twin/v1/DigitalTwinType", "GetOpTypeIDs"); }
+bool CRequestLocTypesCSV::GetLocationTypes() {
+  return Send("/enterprise/twin/v1/DigitalTwinType", "GetOpTypeIDs");
+}
 
 bool CRequestGetDescByRefByTypeCSV::GetOperations() {
-  return Send("/enterprise/twin/v1/digitaltwin/ref/" + UrlPathSegment(TenantID) + "/type/" + UrlPathSegment(TypeID) +
-                  "/Descendants",
+  return Send("/enterprise/twin/v1/digitaltwin/ref/" + UrlPathSegment(TenantID) + "/type/" +
+                  UrlPathSegment(TypeID) + "/Descendants",
               "GetOpList");
 }
 

@@ -50,7 +50,8 @@ std::string ExpandFileName(std::string_view file_template, DateTime when) {
 
 std::optional<std::string> UnusableCsvFileName(std::string_view name) {
   if (name.empty()) return "the file name is empty";
-  if (name.find('/') != std::string_view::npos) return "the file name \"" + std::string(name) + "\" holds a \"/\"";
+  if (name.find('/') != std::string_view::npos)
+    return "the file name \"" + std::string(name) + "\" holds a \"/\"";
   if (name == "." || name == "..") return "the file name \"" + std::string(name) + "\" names a folder";
   return std::nullopt;
 }
@@ -70,9 +71,11 @@ std::string CsvQuoted(std::string_view field) {
   return quoted;
 }
 
-std::string CsvDataLine(DateTime slot, std::string_view location, std::string_view test, std::string_view value) {
+std::string CsvDataLine(DateTime slot, std::string_view location, std::string_view test,
+                        std::string_view value) {
   const std::string time = CsvQuoted(slot.Format("yyyy/m/d h:nn"));
-  return time + "," + time + "," + CsvQuoted(location) + "," + CsvQuoted(test) + "," + CsvQuoted(value) + "\r\n";
+  return time + "," + time + "," + CsvQuoted(location) + "," + CsvQuoted(test) + "," + CsvQuoted(value) +
+         "\r\n";
 }
 
 }  // namespace k27305

@@ -29,7 +29,8 @@ inline constexpr std::string_view kCsvHeaderLine =
     "\"StartTime\",\"StopTime\",\"SampleLocation\",\"Analyte\",\"Value\"\r\n";
 
 // One data line: the slot date ("yyyy/m/d h:nn") as start and stop time, location, test and value, CR LF.
-std::string CsvDataLine(DateTime slot, std::string_view location, std::string_view test, std::string_view value);
+std::string CsvDataLine(DateTime slot, std::string_view location, std::string_view test,
+                        std::string_view value);
 
 // The output files one import run has started. With overwrite on, a file is emptied only the first time the
 // run opens it, so that facilities sharing a file name keep each other's lines.

@@ -23,7 +23,8 @@ std::string MemberText(const JsonValue& object, std::string_view name) {
 // The first array named "items", searched depth-first in member order.
 const JsonArray* FindItems(const JsonValue& value) {
   if (value.IsObject()) {
-    if (const JsonValue* items = value.Find("items"); items != nullptr && items->IsArray()) return &items->AsArray();
+    if (const JsonValue* items = value.Find("items"); items != nullptr && items->IsArray())
+      return &items->AsArray();
     for (const JsonMember& member : value.AsObject()) {
       if (const JsonArray* found = FindItems(member.value)) return found;
     }
@@ -45,7 +46,8 @@ bool NamesUser(const JsonValue& object, std::string_view user) {
 std::optional<JsonValue> Parse(const std::string& text, std::string_view what) {
   JsonReader reader;
   std::optional<JsonValue> value = reader.parse(text);
-  if (!value) AppLog().WriteLog("The " + std::string(what) + " answer cannot be read: " + reader.ErrorText(), 0);
+  if (!value)
+    AppLog().WriteLog("The " + std::string(what) + " answer cannot be read: " + reader.ErrorText(), 0);
   return value;
 }
 
@@ -113,7 +115,8 @@ PlantDiscovery Discover(const UploadSettings& settings, HttpSession& session) {
   std::optional<JsonValue> user_answer;
   if (users.GetUsersCSV()) user_answer = Parse(users.response, "GetUsers");
   if (!user_answer) {
-    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk, std::string("Error"));
+    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk,
+                          std::string("Error"));
     LastPlantDiscovery() = discovery;
     return discovery;
   }
@@ -124,7 +127,8 @@ PlantDiscovery Discover(const UploadSettings& settings, HttpSession& session) {
   types.Url = base;
   types.AccessToken = token;
   if (types.GetLocationTypes()) {
-    if (const auto answer = Parse(types.response, "GetOpTypeIDs")) discovery.type_id = OperationTypeIdOf(*answer);
+    if (const auto answer = Parse(types.response, "GetOpTypeIDs"))
+      discovery.type_id = OperationTypeIdOf(*answer);
   }
 
   CRequestGetDescByRefByTypeCSV operations(session);
@@ -147,7 +151,8 @@ PlantDiscovery DiscoverPlants(const UploadSettings& settings, HttpSession& sessi
     return Discover(settings, session);
   } catch (const std::exception& error) {
     AppLog().WriteLog(std::string("DiscoverPlants() failed: ") + error.what(), 0);
-    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk, std::string("Error"));
+    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk,
+                          std::string("Error"));
     return {};
   }
 }
@@ -158,7 +163,8 @@ PlantDiscovery DiscoverPlants(const UploadSettings& settings) {
     return DiscoverPlants(settings, session);
   } catch (const std::exception& error) {
     AppLog().WriteLog(std::string("DiscoverPlants() failed: ") + error.what(), 0);
-    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk, std::string("Error"));
+    AppMsgBox().QenMsgBox("Error occured in GetUsers. Unable to load Operations!", kMbOk,
+                          std::string("Error"));
     return {};
   }
 }

@@ -17,7 +17,8 @@ std::string ClientSecret() {
   if (std::optional<std::string> plain = RevealSecret(value)) return *plain;
   if (IsProtectedSecret(value)) {
     throw std::runtime_error(
-        "the setting K27305\\CLIENT_SECRET holds a stored secret that cannot be read with this installation's key");
+        "the setting K27305\\CLIENT_SECRET holds a stored secret that cannot be read with this "
+        "installation's key");
   }
   return value;
 }

@@ -61,7 +61,8 @@ std::string UploadFile(const std::string& token, const std::string& plantId, con
   }
   LastUploadResults() = {upload.response, upload.StatusText, upload.RowCount};
   if (!uploaded) {
-    if (!upload.LastError().empty()) AppLog().WriteLog("File upload of '" + filePath + "': " + upload.LastError(), 0);
+    if (!upload.LastError().empty())
+      AppLog().WriteLog("File upload of '" + filePath + "': " + upload.LastError(), 0);
     AppMsgBox().QenMsgBox("File upload failed!  Response = '" + upload.response + "'");
     return std::string(kError);
   }

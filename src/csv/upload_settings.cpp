@@ -19,6 +19,8 @@ TransportSettings UploadTransport(const UploadSettings& settings) {
   return transport;
 }
 
-std::string UploadServiceBase(const UploadSettings& settings) { return NimbraServiceUrl(settings.url, "api"); }
+std::string UploadServiceBase(const UploadSettings& settings) {
+  return NimbraServiceUrl(settings.url, "api");
+}
 
 }  // namespace k27305

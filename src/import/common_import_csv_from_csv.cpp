@@ -55,7 +55,8 @@ std::optional<CsvInputValue> CsvInputValueOf(const Variant& result, const CsvVar
   return CsvInputValue{0, FormatValueText(result, DecimalPlacesOf(result, decimals))};
 }
 
-CommonImportCSVFromCSV::CommonImportCSVFromCSV(const Clock& clock, const StopRequest& stop, CsvOutputSettings output)
+CommonImportCSVFromCSV::CommonImportCSVFromCSV(const Clock& clock, const StopRequest& stop,
+                                               CsvOutputSettings output)
     : clock_(clock), stop_(stop), output_(std::move(output)) {}
 
 CommonImportCSVFromCSV::~CommonImportCSVFromCSV() = default;
@@ -64,7 +65,8 @@ void CommonImportCSVFromCSV::ReloadVarArray(CommonVarGathererCSV& myVars) {
   var_array_.clear();
   for (myVars.MoveFirst(); !myVars.EOF_Facility(); myVars.MoveNext_Facility()) {
     for (; !myVars.EOF_Variable(); myVars.MoveNext_Variable()) {
-      LogActivity("Loading " + myVars.Current_Facility() + " " + myVars.Current_Variable() + " to browser list", 9);
+      LogActivity(
+          "Loading " + myVars.Current_Facility() + " " + myVars.Current_Variable() + " to browser list", 9);
       var_array_.push_back(*myVars.Current_Fields());
     }
   }
@@ -115,7 +117,8 @@ bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
   const DateTime end = last_run->EndDate(facility);
   LogActivity("Processing facility '" + facility + "' (" + facility + ")", 0);
   if (last_run->ViolatesLockDate(facility)) {
-    LogActivity("Unable to import into '" + facility + "' because selected date range violates Lock Date of " +
+    LogActivity("Unable to import into '" + facility +
+                    "' because selected date range violates Lock Date of " +
                     last_run->LockDate(facility).Format(kDateText),
                 0);
     return true;
@@ -168,16 +171,19 @@ bool CommonImportCSVFromCSV::HandleRecord(const CommonTypeLimsMatchRec& rec, int
   const CsvVariable& variable = var_array_[*row];
   const Variant result = TakenResult(rec.LimsResult);
   LogActivity("CommonImportCSVFromCSV getCustomResult Result = '" + VariantText(rec.LimsResult) + "'", 9);
-  LogActivity("CommonImportCSVFromCSV After getCustomResult myConvertedResult = '" + VariantText(result) + "'", 9);
+  LogActivity(
+      "CommonImportCSVFromCSV After getCustomResult myConvertedResult = '" + VariantText(result) + "'", 9);
   if (IsNull(result)) return true;  // no value, and comments do not reach the file
   const std::optional<CsvInputValue> value = CsvInputValueOf(result, variable);
   if (!value) {
     LogActivity("Variable " + CsvVariableText(variable) + ": the decimal places \"" + variable.decimals +
-                    "\" are not a whole number; source record #" + std::to_string(record_number) + " is skipped.",
+                    "\" are not a whole number; source record #" + std::to_string(record_number) +
+                    " is skipped.",
                 0);
     return true;
   }
-  const DateTime slot = CommonFacilityWriter::NormalizeDateForVarType(rec.LimsCollectedDate, variable.vartype);
+  const DateTime slot =
+      CommonFacilityWriter::NormalizeDateForVarType(rec.LimsCollectedDate, variable.vartype);
   LogActivity("Before WriteToCorvaneTessary", 9);
   if (!writer.WriteToCorvaneTessary(variable.vartype, 0, slot, value->number, value->text, 1, nullptr,
                                     variable.location, variable.test, rec.LimsCollectedDate)) {
@@ -192,8 +198,8 @@ void CommonImportCSVFromCSV::LogValueWrite(const CommonFacilityWriterCSV& writer
                                            const std::string& value_text) {
   const CsvVariable& variable = var_array_[row];
   const std::string text = "Wrote Data " + writer.PerfromedWriteDateStamp.Format("mm/dd/yyyy HH:nn") + "  " +
-                           std::string(kCsvFacility) + ":" + std::to_string(row + 1) + "\t" + variable.location +
-                           " " + variable.test + "\t" + value_text + " ";
+                           std::string(kCsvFacility) + ":" + std::to_string(row + 1) + "\t" +
+                           variable.location + " " + variable.test + "\t" + value_text + " ";
   if (writer.PerfromedLogicalWrite) {
     ++stats_.logical_writes;
     LogActivity(text, 0);
@@ -203,7 +209,8 @@ void CommonImportCSVFromCSV::LogValueWrite(const CommonFacilityWriterCSV& writer
 
 // The next unattended run starts where this one ended, also without a Tessary database to keep it.
 void CommonImportCSVFromCSV::RememberDefaultLastRun(const std::string& facility, DateTime end) {
-  if (!gatherer_->Collector().LastRun()->PersistLastRunDate(gatherer_->Collector().CollectorID(), facility, end)) {
+  if (!gatherer_->Collector().LastRun()->PersistLastRunDate(gatherer_->Collector().CollectorID(), facility,
+                                                            end)) {
     LogActivity("WARNING : Unable to persist Last Run Date " + end.Format(kDateText), 0);
   }
   AppConfig().item("OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", end.Format("MM-dd-yyyy HH:mm:ss"));

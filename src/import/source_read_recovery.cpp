@@ -21,7 +21,8 @@ int WholeNumberSetting(std::string_view key) {
 bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const StopRequest& stop) {
   const int attempts = WholeNumberSetting("SOURCE\\RECOVERY\\ATTEMPTS");
   const std::string seconds_text = AppConfig().item("SOURCE\\RECOVERY\\SECONDS");
-  const std::int64_t wait_ms = static_cast<std::int64_t>(WholeNumberSetting("SOURCE\\RECOVERY\\SECONDS")) * 1000;
+  const std::int64_t wait_ms =
+      static_cast<std::int64_t>(WholeNumberSetting("SOURCE\\RECOVERY\\SECONDS")) * 1000;
   for (int attempt = 1;; ++attempt) {
     if (attempt > attempts) {
       LogActivity("Unable to connect to source.", 0);
@@ -32,21 +33,25 @@ bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const
     bool error = false;
     source.ReadLIMSdata(error);
     if (!error) {
-      stats.AddReadStatistics(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                              static_cast<std::int32_t>(source.RecordCount()));
+      stats.AddReadStatistics(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+          static_cast<std::int32_t>(source.RecordCount()));
       return true;
     }
     ++stats.source_failures;
-    LogActivity("Connection error occured while communicating with source. Will attempt to re-connect to source for " +
-                    std::to_string(attempts - attempt + 1) + " times",
-                1);
+    LogActivity(
+        "Connection error occured while communicating with source. Will attempt to re-connect to source "
+        "for " +
+            std::to_string(attempts - attempt + 1) + " times",
+        1);
     source.DestroyConnection();
     if (!WaitBeforeReconnect(seconds_text, wait_ms, stop)) return false;
   }
 }
 
 bool WaitBeforeReconnect(std::string_view seconds_text, std::int64_t wait_ms, const StopRequest& stop) {
-  LogActivity("Waiting for " + std::string(seconds_text) + " seconds before attempting to re-connect ... ", 1);
+  LogActivity("Waiting for " + std::string(seconds_text) + " seconds before attempting to re-connect ... ",
+              1);
   if (stop.WaitFor(std::chrono::milliseconds(std::max<std::int64_t>(0, wait_ms)))) {
     LogActivity("Import stopped on request while waiting to re-connect.", 0);
     return false;

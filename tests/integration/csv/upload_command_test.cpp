@@ -22,7 +22,9 @@ class UploadCommandTest : public ::testing::Test {
   }
 
   ProgramResult Run(std::vector<std::string> args, std::string stdin_text = "") const {
-    return RunProgram({BuiltBinary("src/cli/k27305"), std::move(args), {{"K27305_HOME", folder_.Path()}},
+    return RunProgram({BuiltBinary("src/cli/k27305"),
+                       std::move(args),
+                       {{"K27305_HOME", folder_.Path()}},
                        std::move(stdin_text)});
   }
   static void Expect(const ProgramResult& result, int exit_code) {
@@ -42,8 +44,9 @@ TEST_F(UploadCommandTest, ListsThePlantsAndUploadsToTheChosenOne) {
 
   Expect(Run({"upload", folder_.File("none.csv")}), 1);  // no plant chosen yet
   Expect(Run({"config", "set", "CSV\\CSV_EXP_PLANT_ID", id}), 0);
-  const std::string content = "\"StartTime\",\"StopTime\",\"SampleLocation\",\"Analyte\",\"Value\"\r\n"
-                              "\"2024/3/9 0:00\",\"2024/3/9 0:00\",\"Plant 1\\Loc 1.1\",\"Parameter 1\",\"4.5\"\r\n";
+  const std::string content =
+      "\"StartTime\",\"StopTime\",\"SampleLocation\",\"Analyte\",\"Value\"\r\n"
+      "\"2024/3/9 0:00\",\"2024/3/9 0:00\",\"Plant 1\\Loc 1.1\",\"Parameter 1\",\"4.5\"\r\n";
   WriteWholeFile(folder_.File("cli_upload.csv"), content);
   const ProgramResult upload = Run({"upload", folder_.File("cli_upload.csv")});
   Expect(upload, 0);

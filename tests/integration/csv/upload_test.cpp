@@ -80,8 +80,9 @@ TEST_F(UploadTest, TheUploadedFileIsTheWrittenOneAndTheSummaryIsReported) {
   EXPECT_TRUE(Logged("ImportedRecords=3")) << LogText();
   EXPECT_TRUE(Logged("MatchedTags="));
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_EQ(boxes_.boxes[0].prompt.rfind("File successfully uploaded\r\n" + file_ + "\r\n\r\nImportedRecords=3", 0),
-            0u)
+  EXPECT_EQ(
+      boxes_.boxes[0].prompt.rfind("File successfully uploaded\r\n" + file_ + "\r\n\r\nImportedRecords=3", 0),
+      0u)
       << boxes_.boxes[0].prompt;
   EXPECT_EQ(LastUploadResults().status_text, "201");
   EXPECT_EQ(LastUploadResults().rows, 3);
@@ -114,7 +115,8 @@ TEST_F(UploadTest, ARefusedSignInIsShownAndTheUploadFails) {
   boxes_.boxes.clear();
   EXPECT_EQ(Upload(settings), "Error");
   ASSERT_FALSE(boxes_.boxes.empty());
-  EXPECT_EQ(boxes_.boxes[0].prompt.rfind("Login Failed\r\nReturn Status: 400: \r\nerror: invalid_grant", 0), 0u)
+  EXPECT_EQ(boxes_.boxes[0].prompt.rfind("Login Failed\r\nReturn Status: 400: \r\nerror: invalid_grant", 0),
+            0u)
       << boxes_.boxes[0].prompt;
   EXPECT_TRUE(boxes_.Saw("File upload failed!"));
   EXPECT_EQ(LastUploadResults().status_text, "401");

@@ -1,9 +1,10 @@
+#include "csv/common_facility_writer_csv.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "csv/common_facility_writer_csv.h"
 #include "support/program_setup.h"
 #include "support/temp_folder.h"
 
@@ -85,10 +86,10 @@ TEST(CsvValueField, WritesTextTypesAsTextAndNumbersUnlessTheTextIsASymbol) {
     const char* expected;
   };
   const Case cases[] = {
-      {"P", 12.5, "12.5", "12.5"},   {"P", 12.5, "", "12.5"},          {"P", 0.25, "<0.50", "<0.50"},
-      {"P", 0.1, "ND", "ND"},        {"P", 1.5, "1.500", "1.5"},       {"D", 3, "3", "3"},
-      {"T", 1, "Brown", "Brown"},    {"E", 2, "High", "High"},         {"B", 1, "", ""},
-      {"X", 1, "12", "12"},          {"Q", 2, "Medium", "Medium"},
+      {"P", 12.5, "12.5", "12.5"}, {"P", 12.5, "", "12.5"},      {"P", 0.25, "<0.50", "<0.50"},
+      {"P", 0.1, "ND", "ND"},      {"P", 1.5, "1.500", "1.5"},   {"D", 3, "3", "3"},
+      {"T", 1, "Brown", "Brown"},  {"E", 2, "High", "High"},     {"B", 1, "", ""},
+      {"X", 1, "12", "12"},        {"Q", 2, "Medium", "Medium"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CsvValueField(c.vartype, c.number, c.text), c.expected) << c.vartype << " " << c.text;

@@ -1,6 +1,7 @@
+#include "csv/common_var_gatherer_csv.h"
+
 #include <gtest/gtest.h>
 
-#include "csv/common_var_gatherer_csv.h"
 #include "log/log_activity.h"
 #include "support/program_setup.h"
 #include "support/temp_folder.h"
@@ -61,24 +62,27 @@ class CsvVariableFileTest : public ::testing::Test {
 };
 
 TEST_F(CsvVariableFileTest, ReadsEveryVariableIntoTheOneFacility) {
-  ASSERT_TRUE(Read("Location,Test,UD1,Decimals,Type\r\n"
-                   "\"Inlet\",\"pH\",\"\",\"2\",\"P\"\r\n"
-                   "\r\n"
-                   "\"Tank 1, north\",\"Temp\",\"K1\",\"9999\",\"P\"\r\n"
-                   "Outlet,Colour,,0,T"));
-  EXPECT_EQ(Variables(), (std::vector<std::string>{"CSVLIMS~Inlet;pH;;2;P", "CSVLIMS~Tank 1*!* north;Temp;K1;9999;P",
-                                                   "CSVLIMS~Outlet;Colour;;0;T"}));
+  ASSERT_TRUE(
+      Read("Location,Test,UD1,Decimals,Type\r\n"
+           "\"Inlet\",\"pH\",\"\",\"2\",\"P\"\r\n"
+           "\r\n"
+           "\"Tank 1, north\",\"Temp\",\"K1\",\"9999\",\"P\"\r\n"
+           "Outlet,Colour,,0,T"));
+  EXPECT_EQ(Variables(),
+            (std::vector<std::string>{"CSVLIMS~Inlet;pH;;2;P", "CSVLIMS~Tank 1*!* north;Temp;K1;9999;P",
+                                      "CSVLIMS~Outlet;Colour;;0;T"}));
   EXPECT_EQ(gatherer_.TotalFacility(), 1);
   EXPECT_EQ(gatherer_.TotalVariable(), 3);
 }
 
 TEST_F(CsvVariableFileTest, SkipsBadLinesNamingTheirLineNumbersAndKeepsTheOthers) {
-  ASSERT_TRUE(Read("Location,Test,UD1,Decimals,Type\r\n"
-                   "Inlet,pH,,2,P\r\n"
-                   "Inlet,Turbidity,,2\r\n"
-                   "Outlet,pH,,two,P\r\n"
-                   "Outlet,Flow,,1.5,P\r\n"
-                   "Outlet,Temp,,1,P\r\n"));
+  ASSERT_TRUE(
+      Read("Location,Test,UD1,Decimals,Type\r\n"
+           "Inlet,pH,,2,P\r\n"
+           "Inlet,Turbidity,,2\r\n"
+           "Outlet,pH,,two,P\r\n"
+           "Outlet,Flow,,1.5,P\r\n"
+           "Outlet,Temp,,1,P\r\n"));
   EXPECT_EQ(Variables(), (std::vector<std::string>{"CSVLIMS~Inlet;pH;;2;P", "CSVLIMS~Outlet;Temp;;1;P"}));
   EXPECT_TRUE(Logged("line 3: expected 5 fields")) << "field count";
   EXPECT_TRUE(Logged("line 4: the decimal places \"two\" are not a whole number")) << "decimals";

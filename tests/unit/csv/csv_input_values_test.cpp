@@ -38,7 +38,8 @@ TEST(CsvInputValueOf, RoundsNumbersToTheRowAndKeepsOtherTexts) {
 
 TEST(CommonImportCSVFromCSV, MatchesTheFirstRowIgnoringCaseAndBlanks) {
   CommonVarGathererCSV variables;
-  for (const char* text : {"Inlet;pH;;2;P", "Tank 1*!* north;Temp;K1;1;P", "Inlet;pH;;3;P", "Inlet;pH;B;1;P"}) {
+  for (const char* text :
+       {"Inlet;pH;;2;P", "Tank 1*!* north;Temp;K1;1;P", "Inlet;pH;;3;P", "Inlet;pH;B;1;P"}) {
     ASSERT_TRUE(variables.ADHOCAddVariable("CSVLIMS", text));
   }
   CommonImportCSVFromCSV run;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "csv/csv_output_file.h"
+
+#include <gtest/gtest.h>
 
 namespace k27305 {
 namespace {
@@ -32,9 +32,8 @@ TEST(UnusableCsvFileName, RefusesNamesThatLeaveTheOutputFolder) {
     bool usable;
   };
   const Case cases[] = {
-      {"Results_20240304.csv", true}, {"..results.csv", true}, {"", false},
-      {"../escape.csv", false},       {"sub/out.csv", false},   {"..", false},
-      {".", false},
+      {"Results_20240304.csv", true}, {"..results.csv", true}, {"", false},  {"../escape.csv", false},
+      {"sub/out.csv", false},         {"..", false},           {".", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(!UnusableCsvFileName(c.name).has_value(), c.usable) << "'" << c.name << "'";
@@ -45,8 +44,9 @@ TEST(CsvDataLine, QuotesEveryFieldAndDoublesQuotesInside) {
   const DateTime slot = DateTime::FromParts(2024, 3, 4, 9, 5, 0);
   EXPECT_EQ(CsvDataLine(slot, "Plant 1\\Inlet", "pH", "7.12"),
             "\"2024/3/4 9:05\",\"2024/3/4 9:05\",\"Plant 1\\Inlet\",\"pH\",\"7.12\"\r\n");
-  EXPECT_EQ(CsvDataLine(DateTime::FromParts(2024, 12, 31, 23, 59, 0), "Tank 1, north", "Colour", "Brown \"muddy\""),
-            "\"2024/12/31 23:59\",\"2024/12/31 23:59\",\"Tank 1, north\",\"Colour\",\"Brown \"\"muddy\"\"\"\r\n");
+  EXPECT_EQ(
+      CsvDataLine(DateTime::FromParts(2024, 12, 31, 23, 59, 0), "Tank 1, north", "Colour", "Brown \"muddy\""),
+      "\"2024/12/31 23:59\",\"2024/12/31 23:59\",\"Tank 1, north\",\"Colour\",\"Brown \"\"muddy\"\"\"\r\n");
 }
 
 }  // namespace

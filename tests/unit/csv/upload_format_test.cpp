@@ -33,11 +33,15 @@ TEST(UploadAddress, GoesToPort443OfTheHostWithThePlantAsOnePathSegment) {
   };
   const Case cases[] = {
       {"https://api-nimbra.test", "P-1", "https://api-nimbra.test/operations/spreadsheet/v1/P-1/importfile"},
-      {"https://api-nimbra.test:8443", "P1", "https://api-nimbra.test/operations/spreadsheet/v1/P1/importfile"},
-      {"https://api-nimbra.test", "../admin?x=1", "https://api-nimbra.test/operations/spreadsheet/v1/..%2Fadmin%3Fx%3D1/importfile"},
-      {"https://api-nimbra.test", "..", "https://api-nimbra.test/operations/spreadsheet/v1/%2E%2E/importfile"},
+      {"https://api-nimbra.test:8443", "P1",
+       "https://api-nimbra.test/operations/spreadsheet/v1/P1/importfile"},
+      {"https://api-nimbra.test", "../admin?x=1",
+       "https://api-nimbra.test/operations/spreadsheet/v1/..%2Fadmin%3Fx%3D1/importfile"},
+      {"https://api-nimbra.test", "..",
+       "https://api-nimbra.test/operations/spreadsheet/v1/%2E%2E/importfile"},
   };
-  for (const Case& c : cases) EXPECT_EQ(UploadAddress(c.base, c.plant), c.expected) << c.base << " " << c.plant;
+  for (const Case& c : cases)
+    EXPECT_EQ(UploadAddress(c.base, c.plant), c.expected) << c.base << " " << c.plant;
 }
 
 TEST(UploadFileFacts, NameAfterTheLastSeparatorAndRowsFromLineEnds) {
@@ -81,8 +85,9 @@ TEST(PlantDiscoveryAnswers, GiveTheTenantTheOperationTypeAndThePlants) {
   EXPECT_EQ(OperationTypeIdOf(Json(R"({"result":{"items":[{"id":"ty1","description":"SITE"}]}})")), "");
 
   PlantDiscovery discovery;
-  AddPlants(Json(R"({"items":[{"twinReferenceId":"r1","name":"Plant 1"},{"name":"Plant 2"}],"totalCount":2})"),
-            discovery);
+  AddPlants(
+      Json(R"({"items":[{"twinReferenceId":"r1","name":"Plant 1"},{"name":"Plant 2"}],"totalCount":2})"),
+      discovery);
   EXPECT_EQ(discovery.plant_names, (std::vector<std::string>{"Plant 1", "Plant 2"}));
   EXPECT_EQ(discovery.plant_ids, (std::vector<std::string>{"r1", ""}));
 }
