@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include "support/nimbra_sim.h"
 
 #include <fcntl.h>
@@ -52,6 +53,8 @@ NimbraSim::NimbraSim(NimbraSimOptions options) : folder_(std::make_unique<TempFo
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("nimbra-sim: cannot fork");
   if (pid_ == 0) {
+    // The simulator ends with the test process, even when that one crashes.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(out[1], STDOUT_FILENO);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

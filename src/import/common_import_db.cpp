@@ -1,0 +1,76 @@
+// The import run's own reads and writes in a facility schema: the stored-value test and logbook entries.
+#include <chrono>
+
+#include "import/common_import.h"
+#include "import/value_rules.h"
+#include "log/log_activity.h"
+#include "target/bound_sql.h"
+#include "target/common_facility_writer.h"
+#include "target/facility_connection.h"
+#include "target/tessary_connection.h"
+#include "util/variable_types.h"
+
+namespace k27305 {
+namespace {
+
+std::string FirstCharacters(std::string_view text, std::size_t count) {
+  return std::string(text.substr(0, std::min(count, text.size())));
+}
+
+}  // namespace
+
+bool CommonImport::ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& date) const {
+  try {
+    std::string error_text;
+    auto connection = OpenFacilityConnection(var.gFacilID(), error_text);
+    if (!connection) return false;
+    date = VarTypeIsDay(var.gVarType()) ? date.DateOnly()
+                                        : CommonFacilityWriter::NormalizeDateForVarType(date, var.gVarType());
+    const std::string sql = "Select VARID from " + VarTypeValueTable(var.gVarType()) +
+                            " WHERE VARID = " + std::to_string(var.gID()) +
+                            " AND DATESTAMP= " + SqlDateLiteral(date, AppTessary().db_type);
+    return connection->Query(sql).RecordCount() > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, DateTime date,
+                                     std::string_view comment) {
+  try {
+    std::string error_text;
+    auto connection = OpenFacilityConnection(facility, error_text);
+    if (!connection) return;
+    const DateTime day = date.DateOnly();
+    // The entry's time of day, on day zero.
+    const DateTime time = DateTime::FromSerialSeconds(date.SecondsOfDay());
+    const std::int16_t db_type = AppTessary().db_type;
+    const std::string where = " WHERE LBID = " + std::to_string(logbook_id) +
+                              " AND DATESTAMP= " + SqlDateLiteral(day, db_type) +
+                              " and TimeStamp = " + SqlDateLiteral(time, db_type);
+    const OdbcRecordset existing = connection->Query("Select * from LogBookEntries" + where);
+    const std::string tail = date.Format("mm/dd/yyyy HH:nn:ss") + " for LBID: " + std::to_string(logbook_id) + " " +
+                             FirstCharacters(comment, 40) + "...";
+    const DbValue audit_user = GetAuditUser();
+    const DbValue now = clock_.Now();
+    const DbValue text = std::string(comment);
+    if (existing.Eof()) {
+      ExecuteBound(*connection,
+                   "INSERT INTO LogBookEntries (AUDITUSER, AUDITTIMESTAMP, LBID, DATESTAMP, TIMESTAMP, COMMENT) "
+                   "VALUES (?, ?, ?, ?, ?, ?)",
+                   {audit_user, now, std::int64_t{logbook_id}, day, time, text});
+      LogActivity("Wrote Logbook Entry " + tail, 0);
+    } else if (existing.Text("comment").value_or("") == comment) {
+      LogActivity("Logbook Entry skipped as it already exists: " + tail, 9);
+    } else {
+      ExecuteBound(*connection,
+                   "UPDATE LogBookEntries SET AUDITUSER = ?, AUDITTIMESTAMP = ?, COMMENT = ?" + where,
+                   {audit_user, now, text});
+      LogActivity("Updated Logbook Entry " + tail, 0);
+    }
+  } catch (const std::exception&) {
+    // A logbook entry that cannot be written does not stop the run.
+  }
+}
+
+}  // namespace k27305
