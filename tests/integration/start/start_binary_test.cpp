@@ -68,6 +68,10 @@ TEST(StartBinary, ServiceInAnEmptyFolderWritesDefaultsAndBannerThenStops) {
         // Stored as a hash of the default password, never the password itself.
         EXPECT_TRUE(VerifyConfigPassword(element.child_value(), reference.item(key)));
         EXPECT_EQ(std::string(element.child_value()).find(reference.item(key)), std::string::npos);
+      } else if (IsSecretKey(key) && !reference.item(key).empty()) {
+        // Other secrets with a default are stored protected, never in the clear.
+        EXPECT_EQ(SecretSettingValue(element.child_value()), reference.item(key)) << key;
+        EXPECT_EQ(std::string(element.child_value()).find(reference.item(key)), std::string::npos) << key;
       } else if (std::find(date_keys.begin(), date_keys.end(), key) != date_keys.end()) {
         EXPECT_EQ(std::string(element.child_value()).size(), 19u) << key;
       } else if (element.first_child().type() != pugi::node_element) {
