@@ -59,6 +59,9 @@ class CustomSource {
   // The record at the cursor, lent until the reader is destroyed; nullptr at the end.
   const CommonTypeLimsMatchRec* Get_LimsRec() const;
   void MoveNext_LimsRec();
+  // A read appends to the records of earlier reads; the import run empties them before each facility's
+  // read so that a facility walks only what was read for its own window.
+  void DiscardRecords();
   // Resets HoldLastRundate and sets up the logbook cross-reference of that facility.
   void PrepareForNextFacility(const std::string& facilityName);
 

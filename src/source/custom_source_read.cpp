@@ -122,6 +122,11 @@ const CommonTypeLimsMatchRec* CustomSource::Get_LimsRec() const {
 
 void CustomSource::MoveNext_LimsRec() { ++cursor_; }
 
+void CustomSource::DiscardRecords() {
+  records_.clear();
+  cursor_ = 0;
+}
+
 void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
   hold_last_rundate_ = false;
   logbook_declarations_.clear();

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/app_config.h"
 #include "import/common_import.h"
@@ -173,6 +175,42 @@ TEST_P(ImportRun, FacilityWhoseLockDateCoversTheWindowIsSkipped) {
   ASSERT_TRUE(result.ok);
   const std::string log = ReadWholeFile(AppLog().CurrentFileName());
   EXPECT_NE(log.find("because selected date range violates Lock Date of"), std::string::npos);
+}
+
+// Each facility walks only what was read for its own window: a run over both facilities writes what the two
+// facilities write alone, and reads as many records as its reads loaded.
+TEST_P(ImportRun, EachFacilityWalksOnlyItsOwnRead) {
+  const auto lock = [&](const char* facility, const char* date) {
+    Db(GetParam()).Exec(facility, std::string("update settings set curvalue = '") + date +
+                                      "' where setting = 'LockDate'");
+  };
+  struct Case {
+    const char* name;
+    const char* locked;  // the facility kept out of the run, or nullptr
+  };
+  const std::vector<Case> cases = {{"FAC1 alone", "FAC2"}, {"FAC2 alone", "FAC1"}, {"both", nullptr}};
+  std::map<std::string, RunResult> results;
+  for (const Case& c : cases) {
+    if (c.locked != nullptr) lock(c.locked, "2030-01-01 00:00:00");
+    results[c.name] = Run(true);
+    if (c.locked != nullptr) lock(c.locked, "2000-01-01 00:00:00");
+    ASSERT_TRUE(results[c.name].ok) << c.name;
+    EXPECT_GT(results[c.name].stats.logical_writes, 0) << c.name;
+  }
+  const ImportStatistics& both = results["both"].stats;
+  EXPECT_EQ(both.logical_writes,
+            results["FAC1 alone"].stats.logical_writes + results["FAC2 alone"].stats.logical_writes);
+  EXPECT_EQ(both.read_records,
+            results["FAC1 alone"].stats.read_records + results["FAC2 alone"].stats.read_records);
+
+  // Both facilities share one window, so both reads load the same records.
+  const std::string log = ReadWholeFile(AppLog().CurrentFileName());
+  std::vector<std::string> loaded;
+  for (std::size_t at = log.find("Loaded "); at != std::string::npos; at = log.find("Loaded ", at + 1)) {
+    loaded.push_back(log.substr(at, log.find('\n', at) - at));
+  }
+  ASSERT_GE(loaded.size(), 2u);
+  EXPECT_EQ(loaded[loaded.size() - 1], loaded[loaded.size() - 2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportRun, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),
