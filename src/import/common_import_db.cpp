@@ -1,4 +1,5 @@
 // The import run's own reads and writes in a facility schema: the stored-value test and logbook entries.
+#include <algorithm>
 #include <chrono>
 
 #include "import/common_import.h"
@@ -13,8 +14,21 @@
 namespace k27305 {
 namespace {
 
-std::string FirstCharacters(std::string_view text, std::size_t count) {
-  return std::string(text.substr(0, std::min(count, text.size())));
+// The first characters of a comment for a log line; a line break inside becomes one space so that the
+// comment's further lines do not show up in the log as lines of their own.
+std::string LogExcerpt(std::string_view text, std::size_t count) {
+  std::string excerpt;
+  bool after_break = false;
+  for (const char c : text.substr(0, std::min(count, text.size()))) {
+    const bool is_break = c == '\r' || c == '\n';
+    if (!is_break) {
+      excerpt += c;
+    } else if (!after_break) {
+      excerpt += ' ';
+    }
+    after_break = is_break;
+  }
+  return excerpt;
 }
 
 }  // namespace
@@ -50,7 +64,7 @@ void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, 
                               " and TimeStamp = " + SqlDateLiteral(time, db_type);
     const OdbcRecordset existing = connection->Query("Select * from LogBookEntries" + where);
     const std::string tail = date.Format("mm/dd/yyyy HH:nn:ss") + " for LBID: " + std::to_string(logbook_id) + " " +
-                             FirstCharacters(comment, 40) + "...";
+                             LogExcerpt(comment, 40) + "...";
     const DbValue audit_user = GetAuditUser();
     const DbValue now = clock_.Now();
     const DbValue text = std::string(comment);

@@ -213,6 +213,22 @@ TEST_P(ImportRun, EachFacilityWalksOnlyItsOwnRead) {
   EXPECT_EQ(loaded[loaded.size() - 1], loaded[loaded.size() - 2]);
 }
 
+// Location log entries of several lines keep their log line in one piece.
+TEST_P(ImportRun, LogbookEntryOfSeveralLinesIsLoggedOnOneLine) {
+  static NimbraSim with_entries({{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
+                                  "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
+                                  "--start-date", "2024-03-09", "--log-entries", "16"}});
+  UseCloud(with_entries);
+  for (const char* facility : {"FAC1", "FAC2"}) Db(GetParam()).Exec(facility, "delete from logbookentries");
+  const RunResult result = Run(false);
+  for (const char* facility : {"FAC1", "FAC2"}) Db(GetParam()).Exec(facility, "delete from logbookentries");
+  ASSERT_TRUE(result.ok);
+  const std::string log = ReadWholeFile(AppLog().CurrentFileName());
+  EXPECT_NE(log.find("Wrote Logbook Entry "), std::string::npos) << log;
+  EXPECT_NE(log.find(" pump check all fine..."), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nall fine"), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportRun, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),
                          [](const auto& info) { return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle"; });
 
