@@ -1,0 +1,149 @@
+#pragma once
+// A whole import run against the stand-ins: the "test" data set of a Tessary stand-in fed by a nimbra-sim tenant.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "config/app_config.h"
+#include "import/common_import.h"
+#include "import/common_last_run.h"
+#include "support/nimbra_sim.h"
+#include "support/program_setup.h"
+#include "support/temp_folder.h"
+#include "support/tessary_db.h"
+#include "target/common_var_gatherer.h"
+#include "target/connection_manager.h"
+#include "target/import_writer.h"
+#include "target/tessary_connection.h"
+
+namespace k27305::testing {
+
+// Tenant options that feed every variable of the "test" data set: 2 plants, 4 locations of 4 parameters each.
+inline NimbraSimOptions TestTenant(std::vector<std::string> extra = {}) {
+  NimbraSimOptions options{{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
+                            "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
+                            "--start-date", "2024-03-09", "--log-entries", "0"}};
+  for (std::string& arg : extra) options.args.push_back(std::move(arg));
+  return options;
+}
+
+inline NimbraSim& TestTenantSim() {
+  static NimbraSim sim(TestTenant());
+  return sim;
+}
+
+inline TessaryDb& TestDataSetDb(DbLayout layout) {
+  if (layout == DbLayout::SqlServer) {
+    static TessaryDb db(DbLayout::SqlServer, "test");
+    return db;
+  }
+  static TessaryDb db(DbLayout::Oracle, "test");
+  return db;
+}
+
+struct RunResult {
+  bool ok = false;
+  ImportStatistics stats;
+};
+
+class ImportRunFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+
+  virtual DbLayout Layout() const = 0;
+  TessaryDb& Db() const { return TestDataSetDb(Layout()); }
+
+  void SetUp() override {
+    UseDatabase(Db());
+    UseCloud(TestTenantSim());
+    UseLog(folder_.Path(), 5);
+    for (const auto& [key, value] :
+         {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"}, {"SOURCE\\RECOVERY\\SECONDS", "0"},
+          {"TARGET\\RECOVERY\\ATTEMPTS", "2"}, {"TARGET\\RECOVERY\\SECONDS", "0"},
+          {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"}, {"K27305\\QUILLET", "FALSE"}}) {
+      AppConfig().item(key, value);
+    }
+  }
+
+  // What the driver hands to a run: the collector's facilities and variables with their windows.
+  CommonVarGatherer Prepare() const {
+    const int interface_id = Db().InterfaceId();
+    ConnectionManager manager;
+    EXPECT_TRUE(InitConnectionManager(manager));
+    OdbcConnection root;
+    manager.ConfigCnn4QENROOT(root);
+    std::string error_text;
+    EXPECT_TRUE(OpenTessaryConnection(root, error_text)) << error_text;
+    CommonVarGatherer gatherer;
+    EXPECT_TRUE(gatherer.ReadAboutCollector(interface_id, root));
+    EXPECT_TRUE(gatherer.ReadCorvaneTessary(interface_id, root));
+    auto last_run = std::make_shared<CommonLastRun>();
+    last_run->ReadCorvaneTessary(interface_id, root);
+    EXPECT_TRUE(last_run->ReadCorvaneTessaryFacilLockDates("FAC1~FAC2"));
+    last_run->DefaultStart(DateTime::FromParts(2024, 3, 9));
+    last_run->DefaultEnd(DateTime::FromParts(2024, 3, 12));
+    gatherer.LastRun(last_run);
+    return gatherer;
+  }
+
+  static RunResult Run(CommonVarGatherer& gatherer, bool test_mode,
+                       std::unique_ptr<ImportWriterFactory> writers = nullptr) {
+    CommonImport run(DefaultClock(), AppStop(), std::move(writers));
+    RunResult result;
+    result.ok = run.StartImport(gatherer, test_mode);
+    result.stats = run.Statistics();
+    return result;
+  }
+
+  RunResult Run(bool test_mode, std::unique_ptr<ImportWriterFactory> writers = nullptr) const {
+    CommonVarGatherer gatherer = Prepare();
+    return Run(gatherer, test_mode, std::move(writers));
+  }
+
+  // Every stored value and comment of both facilities, as text.
+  std::string Snapshot() const {
+    std::string all;
+    for (const char* facility : {"FAC1", "FAC2"}) {
+      for (const char* table : kValueTables) {
+        all += Db().Query(facility, std::string("select varid, datestamp, curvalue, textvalue from ") + table +
+                                        " order by varid, datestamp");
+        all += '\n';
+      }
+    }
+    return all;
+  }
+
+  // Removes every value and comment of the tenant's days, so that a run has them all to write again.
+  void ClearTenantDays() const {
+    for (const char* facility : {"FAC1", "FAC2"}) {
+      for (const char* table : kValueTables) {
+        Db().Exec(facility, std::string("delete from ") + table +
+                                " where datestamp >= '2024-03-09 00:00:00' and datestamp < '2024-03-13 00:00:00'");
+      }
+    }
+  }
+
+  static constexpr const char* kValueTables[] = {"datatbl", "dataddf", "datadd4", "dataddh"};
+
+  TempFolder folder_;
+};
+
+// The same run on both database layouts.
+class ImportRunBothLayouts : public ImportRunFixture, public ::testing::WithParamInterface<DbLayout> {
+ protected:
+  DbLayout Layout() const override { return GetParam(); }
+};
+
+inline std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
+  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
+}
+
+}  // namespace k27305::testing
