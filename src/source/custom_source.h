@@ -49,6 +49,9 @@ class CustomSource {
   // Nothing to release or clean up; kept so that every source offers the same operations.
   void DestroyConnection() {}
   void FinishRun_CleanUp() {}
+  // Signs in and reads the parameter translations. The report is one line: "Login Successful; N parameters
+  // translated", or why the check failed; it never holds a secret.
+  bool TestConnection(std::string& report);
 
   // --- The read and the record cursor: implemented in custom_source_read.cpp ---
   // A whole read of the window; executionErrorOccured is true unless it ran to its end.

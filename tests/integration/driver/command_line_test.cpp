@@ -62,7 +62,7 @@ TEST_P(CommandLine, FailuresEndWithOneLineReason) {
        "k27305 test-db: collector 'Retired Laboratory Import' is disabled (by 'ADMIN' on '5/1/2023 8:00:00 AM')"},
       {"unreachable database", {{"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", "Port=1"}},
        {"test-db"}, "", 1, ""},
-      {"source check", {}, {"test-source"}, "", 1, "k27305 test-source: not available in this version"},
+      {"source check without a reachable cloud", {}, {"test-source"}, "", 1, ""},
       {"password of a plain setting", {}, {"config", "set-password", "OPTIONS\\LOG_VERBOSITY"}, "3\n", 1,
        "k27305 config: 'OPTIONS\\LOG_VERBOSITY' does not hold a secret; use 'config set'"},
   };
