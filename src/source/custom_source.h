@@ -106,7 +106,9 @@ class CustomSource {
   enum class OnHttpError {
     kReturnAnswer,    // the error answer is returned as if it were data
     kLogAndEmpty,     // "<name> response returned error <status>" and an empty text
-    kRenewOnceOn401,  // as kLogAndEmpty, but a first 401 renews the token and repeats the request
+    kRenewOnceOn401,  // the answers that carry values: a first 401 renews the token and repeats the request;
+                      // any error left after that fails the whole read, so that it is retried and no value
+                      // of the window is silently missing
   };
   // Sends through `send` (which calls the request's operation) with the current token and applies the rule.
   std::string Fetch(std::string& token, CloudDataRequest& request, std::string_view name, OnHttpError rule,

@@ -41,7 +41,11 @@ std::string CustomSource::Fetch(std::string& token, CloudDataRequest& request, s
     }
     const int status = request.response->Status;
     AppLog().WriteLog(std::string(name) + " response returned error " + std::to_string(status), 0);
-    if (status != 401 || rule != OnHttpError::kRenewOnceOn401 || renewed) return {};
+    if (rule != OnHttpError::kRenewOnceOn401) return {};
+    if (status != 401 || renewed) {
+      throw CloudRequestError(std::string(name) + " answered status " + std::to_string(status) +
+                              "; the read is incomplete");
+    }
     renewed = true;
     AppLog().WriteLog(std::string(name) + " - Aquiring new Acess Token", 0);
     AcquireAccessToken(token);

@@ -68,7 +68,6 @@ class ImportOutage : public ImportRunFixture {
 
 // A cloud that fails the measurement reads twice and then answers costs two attempts and nothing else.
 TEST_F(ImportOutage, SourceThatFailsTwiceThenAnswersIsRetried) {
-  GTEST_SKIP() << "a failed measurement request is read as an empty answer instead of a source error";
   NimbraSim failing(TestTenant({"--fail-status", "/api/v4/StandardMeasurements=500*2"}));
   UseCloud(failing);
   AppConfig().item("SOURCE\\RECOVERY\\ATTEMPTS", "3");

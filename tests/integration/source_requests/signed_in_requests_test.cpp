@@ -98,14 +98,14 @@ TEST_F(SignedInSource, ExpiredTokenIsRenewedOnceAndTheRequestRepeated) {
   }
 }
 
-TEST_F(SignedInSource, SecondRefusalGivesUpWithAnEmptyText) {
+TEST_F(SignedInSource, SecondRefusalFailsTheRead) {
   for (const Renewing& r : kRenewing) {
     std::string token = SignIn();
     SetSimFaults(sim_, "fail-status " + std::string(r.path) + "=401");
     const std::size_t served_mark = ServedCount(sim_);
     const std::size_t log_mark = LogText().size();
 
-    EXPECT_EQ(Call(r.wrapper, token), "") << r.wrapper;
+    EXPECT_THROW(Call(r.wrapper, token), CloudRequestError) << r.wrapper;
 
     const std::vector<ServedRequest> served = ServedRequests(sim_, served_mark);
     ASSERT_EQ(served.size(), 3u) << r.wrapper << ": exactly one new token and one repeat";
@@ -126,7 +126,7 @@ TEST_F(SignedInSource, OtherStatusesAreNotRetried) {
     std::string token = SignIn();
     SetSimFaults(sim_, "fail-status " + std::string(r.path) + "=403");
     const std::size_t served_mark = ServedCount(sim_);
-    EXPECT_EQ(Call(r.wrapper, token), "") << r.wrapper;
+    EXPECT_THROW(Call(r.wrapper, token), CloudRequestError) << r.wrapper;
     EXPECT_EQ(ServedRequests(sim_, served_mark).size(), 1u) << r.wrapper;
     SetSimFaults(sim_, "");
   }

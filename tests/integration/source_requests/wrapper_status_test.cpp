@@ -74,7 +74,7 @@ TEST_F(SourceWrappers, EachAsksItsServiceAndReturnsTheAnswerWhole) {
   }
 }
 
-TEST_F(SourceWrappers, HttpErrorsGiveTheAnswerOrAnEmptyTextAndALogLine) {
+TEST_F(SourceWrappers, HttpErrorsGiveTheAnswerAnEmptyTextOrAFailedReadAndALogLine) {
   for (const int status : {500, 404, 401}) {
     for (const Wrapper& wrapper : Wrappers()) {
       const std::string label = std::string(wrapper.name) + " answered " + std::to_string(status);
@@ -86,7 +86,13 @@ TEST_F(SourceWrappers, HttpErrorsGiveTheAnswerOrAnEmptyTextAndALogLine) {
       const std::size_t served_mark = ServedCount(sim_);
       const std::size_t log_mark = LogText().size();
 
-      const std::string answer = Call(wrapper);
+      std::string answer;
+      bool read_failed = false;
+      try {
+        answer = Call(wrapper);
+      } catch (const CloudRequestError&) {
+        read_failed = true;
+      }
 
       const std::string log = LogSince(log_mark);
       const std::vector<ServedRequest> served = ServedRequests(sim_, served_mark);
@@ -98,6 +104,8 @@ TEST_F(SourceWrappers, HttpErrorsGiveTheAnswerOrAnEmptyTextAndALogLine) {
         }
         EXPECT_EQ(log.find("response returned error"), std::string::npos) << label << ": " << log;
       } else {
+        // The answers that carry values fail the read, so that it is retried; the others give an empty text.
+        EXPECT_EQ(read_failed, renews) << label;
         EXPECT_EQ(answer, "") << label;
         EXPECT_NE(log.find(wrapper.error_line + std::to_string(status) + "\r\n"), std::string::npos)
             << label << ": " << log;
