@@ -7,12 +7,14 @@
 
 #include "command_registry.h"
 #include "config/app_config.h"
+#include "import/csv_import_driver.h"
 #include "import/import_driver.h"
 #include "import/import_interaction.h"
 #include "secret_input.h"
 #include "stream_activity_sink.h"
 #include "target/column_values.h"
 #include "util/clock.h"
+#include "util/process_flags.h"
 
 namespace k27305::cli {
 namespace {
@@ -24,6 +26,8 @@ constexpr char kUsage[] =
     "\n"
     "Imports from the Nimbra cloud into Corvane Tessary: every variable linked to this interface's\n"
     "collector, or only the variables named with --var (repeat it; each must be linked to the collector).\n"
+    "With CSV\\CSV_INPUT set to YES the variables come from the CSV variable file instead, and --var ID is\n"
+    "the variable's position (from 1) among its facility's lines.\n"
     "\n"
     "  --var FACILITY~ID   a variable by facility and variable id, e.g. NORTHWTP~3\n"
     "  --test              decide everything, write nothing\n"
@@ -150,8 +154,14 @@ int Run(CommandContext& context) {
 
   StreamActivitySink sink(context.out);
   const auto started = std::chrono::steady_clock::now();
-  ImportDriver driver(answers);
-  const ImportResult result = selected ? driver.ImportSelected(args->test_mode) : driver.ImportAll(args->test_mode);
+  ImportResult result;
+  if (AppFlags().CsvInputMode) {
+    CsvImportDriver driver(answers);
+    result = selected ? driver.ImportSelectedFromCSV(args->test_mode) : driver.ImportAllFromCSV(args->test_mode);
+  } else {
+    ImportDriver driver(answers);
+    result = selected ? driver.ImportSelected(args->test_mode) : driver.ImportAll(args->test_mode);
+  }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   if (result.statistics && !sink.SawStatistics()) PrintStatistics(context.out, *result.statistics, elapsed.count());
   if (!result.Succeeded()) return Fail(context, kName, result.reason);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/app_config.h"
+#include "import/common_import_csv.h"
 #include "import/common_last_run.h"
 #include "import/common_rivn_navigator.h"
 #include "import/super_user_check.h"
@@ -478,12 +479,8 @@ ImportResult ImportDriver::RunImport(CommonVarGatherer& gatherer, bool TestMode)
 #endif
 }
 
-// CSV output comes with the CSV writer; until then a CSV-output configuration imports nothing and says so.
-ImportResult ImportDriver::RunImportCSV(CommonVarGatherer&, bool) {
-  const std::string message =
-      "CSV output is not available in this version (CSV\\CSV_OUTPUT is YES); nothing was imported.";
-  LogActivity(message, 0);
-  return {ImportOutcome::kNotAvailable, message, std::nullopt};
+ImportResult ImportDriver::RunImportCSV(CommonVarGatherer& gatherer, bool TestMode) {
+  return k27305::RunImportCSV(gatherer, TestMode, clock_, stop_request_);
 }
 
 void ImportDriver::ValidateCollectorVersion() {

@@ -1,18 +1,18 @@
 #include "service/driver_scheduled_import.h"
 
+#include "import/csv_import_driver.h"
 #include "import/import_driver.h"
 #include "import/import_interaction.h"
-#include "log/log_activity.h"
 
 namespace k27305 {
 
 void DriverScheduledImport::ImportAllLinked(bool csv_input, bool test_mode) {
+  UnattendedImportInteraction nobody;
   if (csv_input) {
-    // The variables-from-CSV import comes with the CSV writer.
-    LogActivity("CSV input is not available in this version (CSV\\CSV_INPUT is YES); nothing was imported.", 0);
+    CsvImportDriver driver(nobody, clock_, stop_);
+    driver.ImportAllFromCSV(test_mode);
     return;
   }
-  UnattendedImportInteraction nobody;
   ImportDriver driver(nobody, clock_, stop_);
   driver.ImportAll(test_mode);
 }
