@@ -264,7 +264,8 @@ void CustomSource::ReadRecordLists(ReadState& state) {
 void CustomSource::LoadResultRecords(ReadState& state) {
   Log(9, "CustomSource.LoadResultRecords begin reading");
   NimbraReference& reference = state.reference;
-  reference.SetSymbols(ReadValueSymbols());
+  // Variables from the CSV variable file come without a Tessary database to read symbols from.
+  reference.SetSymbols(variable_keys_ && AppFlags().CsvInputMode ? std::vector<std::string>() : ReadValueSymbols());
   IfAnswered(state.option_values, "GetOptionValues", [&](const JsonValue& answer) { reference.LoadOptionValues(answer); });
   Log(9, "Parsed: " + std::to_string(reference.OptionValueCount()) + " ParameterOptionValues");
   IfAnswered(state.users, "GetUsers",
