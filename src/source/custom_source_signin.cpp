@@ -11,16 +11,12 @@ namespace {
 constexpr std::string_view kPasswordKey = "K27305\\NIMBRA_PWD";
 constexpr std::string_view kClientSecretKey = "K27305\\CLIENT_SECRET";
 
-// A secret setting holds the stored form once set through the program; a shipped default is plain.
+// The plain value of a secret setting; a stored form that this installation's key cannot open is an error.
 std::string PlainSecretSetting(std::string_view key, std::string_view value) {
-  if (std::optional<std::string> plain = RevealSecret(value)) return *plain;
-  if (IsProtectedSecret(value)) {
-    throw std::runtime_error(
-        "the setting " + std::string(key) +
-        " holds a stored secret that cannot be read with this installation's key; set it "
-        "again");
-  }
-  return std::string(value);
+  if (std::optional<std::string> plain = SecretSettingValue(value)) return *plain;
+  throw std::runtime_error("the setting " + std::string(key) +
+                           " holds a stored secret that cannot be read with this installation's key; set it "
+                           "again");
 }
 
 std::string RefusalDetails(const CRequestGetAccessToken& sign_in) {
