@@ -12,11 +12,7 @@ namespace k27305::testing {
 
 NimbraSim& SharedSim() {
   static NimbraSim sim;
-  static const bool configured = [] {
-    UseCloud(sim);
-    return true;
-  }();
-  (void)configured;
+  UseCloud(sim);  // another test may have pointed the configuration at its own simulator
   return sim;
 }
 

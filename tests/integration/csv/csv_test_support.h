@@ -12,7 +12,7 @@ namespace k27305::testing {
 inline const std::string kUploadUser = "upload.user@acme.test";
 inline const std::string kUploadPassword = "Upload&Pass=2";
 
-// One simulator for the whole test program, started on first use, with the configuration pointed at it.
+// One simulator for the whole test program, started on first use; each call points the configuration at it.
 NimbraSim& SharedSim();
 
 // The upload account of the simulator; `plant_id` as given.
