@@ -37,6 +37,9 @@ void ProgramFolder::Configure(const Settings& settings) {
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", db_.Customization()},
       {"CORVANETESSARY\\G2_SERVER_INTERFACE_ID", std::to_string(db_.InterfaceId())},
       {"OPTIONS\\LOG_VERBOSITY", "2"},
+      // Most of these programs have no cloud to read from; a failed read is not retried for a minute.
+      {"SOURCE\\RECOVERY\\ATTEMPTS", "1"},
+      {"SOURCE\\RECOVERY\\SECONDS", "0"},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   pugi::xml_document document;
