@@ -1,26 +1,96 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "driver_fixture.h"
 #include "program_folder.h"
+#include "source/json_reader.h"
 #include "support/background_program.h"
 #include "support/nimbra_sim.h"
+#include "support/temp_folder.h"
+#include "util/number_text.h"
+#include "util/round_to_decimals.h"
 
 namespace k27305::testing {
 namespace {
 
 // Two plants of four locations with four parameters each feed the two facilities of the "test" data set;
 // two days of four readings, all changed in March 2024.
+// Its content is dumped beside it.
+TempFolder& CloudFolder() {
+  static TempFolder folder("k27305-e2e-tenant");
+  return folder;
+}
+
 NimbraSim& Cloud() {
-  static NimbraSim sim(NimbraSimOptions{
-      {"--plants", "2", "--locations-per-plant", "4", "--parameters-per-location", "4", "--days", "2",
-       "--readings-per-day", "4", "--start-date", "2024-03-09", "--log-entries", "8"}});
+  static NimbraSim sim(
+      NimbraSimOptions{{"--plants", "2", "--locations-per-plant", "4", "--parameters-per-location", "4",
+                        "--days", "2", "--readings-per-day", "4", "--start-date", "2024-03-09",
+                        "--log-entries", "8", "--dump-tenant", CloudFolder().File("tenant.json")}});
   return sim;
+}
+
+const JsonValue& Tenant() {
+  static const std::optional<JsonValue> tenant = [] {
+    Cloud();
+    JsonReader reader;
+    return reader.parse(ReadWholeFile(CloudFolder().File("tenant.json")));
+  }();
+  if (!tenant) throw std::runtime_error("cannot read the tenant dump");
+  return *tenant;
+}
+
+// Whether a reading's note starts with a value symbol of the database; the symbol then goes before the value,
+// and a variable that allows no symbols keeps that text as a comment instead of a value.
+bool NoteCarriesSymbol(const JsonValue& measurement, const std::vector<std::string>& symbols) {
+  const JsonValue* note = measurement.Find("n");
+  if (note == nullptr || !note->IsString()) return false;
+  const std::string text = note->AsString();
+  return std::any_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
+    return !symbol.empty() && (text == symbol || text.rfind(symbol + " ", 0) == 0);
+  });
+}
+
+// What the value table holds for a numeric location parameter of a variable without symbols: slot -> the
+// slot's last reading, rounded to the variable's two decimals. A daily slot is the day, a detail slot its 15
+// minutes.
+std::string ExpectedRows(int location_parameter, int varid, bool daily,
+                         const std::vector<std::string>& symbols) {
+  std::map<std::string, double> slots;
+  for (const JsonValue& m : Tenant().Find("measurements")->AsArray()) {
+    if (static_cast<int>(m.Find("lp")->AsNumber()) != location_parameter || NoteCarriesSymbol(m, symbols))
+      continue;
+    const std::string stamp = m.Find("timeStampLocal")->AsString();  // "YYYY-MM-DD hh:mm:ss"
+    const int quarter = std::stoi(stamp.substr(14, 2)) / 15 * 15;
+    const std::string slot =
+        daily ? stamp.substr(0, 10) + " 00:00:00"
+              : stamp.substr(0, 14) + (quarter < 10 ? "0" : "") + std::to_string(quarter) + ":00";
+    slots[slot] = RoundToDecimals(m.Find("vf")->AsNumber(), 2);
+  }
+  std::string rows;
+  for (const auto& [slot, value] : slots) {
+    rows += (rows.empty() ? "" : "\n") + std::to_string(varid) + "|" + slot + "|" + FormatShortest(value);
+  }
+  return rows;
+}
+
+// The tenant's log entries of one location, first line of each.
+std::vector<std::string> LogEntryHeads(const std::string& location_path) {
+  std::vector<std::string> heads;
+  for (const JsonValue& entry : Tenant().Find("logEntries")->AsArray()) {
+    if (entry.Find("locationPath")->AsString() != location_path) continue;
+    const std::string text = entry.Find("text")->AsString();
+    heads.push_back(text.substr(0, text.find('\n')));
+  }
+  return heads;
 }
 
 const std::vector<std::string> kValueTables = {"datatbl", "datadd4", "dataddh", "datadd3",
@@ -106,7 +176,23 @@ TEST_P(EndToEnd, TestRunThenRealRunThenTheSameAgain) {
                        "select count(*) from datatbl where coalesce(audituser, '') = '' or audittimestamp "
                        "is null"),
             "0");
-  EXPECT_NE(Db().Query("FAC1", "select count(*) from datatbl"), "0");
+  // A daily variable holds each day's last reading, a 15-minute one every reading, both with two decimals;
+  // the location log of the facility's logbook cross-reference holds the location's entries.
+  const std::vector<std::string> symbols = Lines(Db().Query("QENROOT", "select symbol from symbols"));
+  EXPECT_EQ(
+      Db().Query("FAC1", "select varid, datestamp, curvalue from datatbl where varid = 1 order by datestamp"),
+      ExpectedRows(100101, 1, true, symbols));
+  EXPECT_EQ(
+      Db().Query("FAC1", "select varid, datestamp, curvalue from dataddf where varid = 4 order by datestamp"),
+      ExpectedRows(100104, 4, false, symbols));
+  const std::vector<std::string> entries = LogEntryHeads("Plant 1\\Loc 1.1");
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(Db().Query("FAC1", "select count(*) from logbookentries"), std::to_string(entries.size()));
+  for (const std::string& head : entries) {
+    EXPECT_EQ(Db().Query("FAC1", "select count(*) from logbookentries where comment like '" + head + "%'"),
+              "1")
+        << head;
+  }
 
   const ProgramResult again = RunProgram(folder.Run(kCliBinary, args));
   ASSERT_EQ(again.exit_code, 0) << again.err;
