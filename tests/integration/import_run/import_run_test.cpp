@@ -1,123 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
-#include "import/common_import.h"
-#include "import/common_last_run.h"
+#include "import_run_fixture.h"
 #include "log/app_log.h"
 #include "source/json_reader.h"
-#include "support/nimbra_sim.h"
-#include "support/program_setup.h"
-#include "support/temp_folder.h"
-#include "support/tessary_db.h"
-#include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
-#include "target/tessary_connection.h"
 #include "util/round_to_decimals.h"
 
 namespace k27305::testing {
 namespace {
 
-// The tenant feeds every variable of the "test" data set: 2 plants, 4 locations of 4 parameters each.
-NimbraSim& Sim() {
-  static NimbraSim sim({{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
-                         "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
-                         "--start-date", "2024-03-09", "--log-entries", "0"}});
-  return sim;
-}
-
-TessaryDb& Db(DbLayout layout) {
-  if (layout == DbLayout::SqlServer) {
-    static TessaryDb db(DbLayout::SqlServer, "test");
-    return db;
-  }
-  static TessaryDb db(DbLayout::Oracle, "test");
-  return db;
-}
-
-struct RunResult {
-  bool ok = false;
-  ImportStatistics stats;
-};
-
-class ImportRun : public ::testing::TestWithParam<DbLayout> {
- protected:
-  static void SetUpTestSuite() {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
-
-  void SetUp() override {
-    UseDatabase(Db(GetParam()));
-    UseCloud(Sim());
-    UseLog(folder_.Path(), 5);
-    for (const auto& [key, value] :
-         {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"}, {"SOURCE\\RECOVERY\\SECONDS", "0"},
-          {"TARGET\\RECOVERY\\ATTEMPTS", "2"}, {"TARGET\\RECOVERY\\SECONDS", "0"},
-          {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"}, {"K27305\\QUILLET", "FALSE"}}) {
-      AppConfig().item(key, value);
-    }
-  }
-
-  // What the driver hands to a run: the collector's facilities and variables with their windows.
-  CommonVarGatherer Prepare() const {
-    const int interface_id = Db(GetParam()).InterfaceId();
-    ConnectionManager manager;
-    EXPECT_TRUE(InitConnectionManager(manager));
-    OdbcConnection root;
-    manager.ConfigCnn4QENROOT(root);
-    std::string error_text;
-    EXPECT_TRUE(OpenTessaryConnection(root, error_text)) << error_text;
-    CommonVarGatherer gatherer;
-    EXPECT_TRUE(gatherer.ReadAboutCollector(interface_id, root));
-    EXPECT_TRUE(gatherer.ReadCorvaneTessary(interface_id, root));
-    auto last_run = std::make_shared<CommonLastRun>();
-    last_run->ReadCorvaneTessary(interface_id, root);
-    EXPECT_TRUE(last_run->ReadCorvaneTessaryFacilLockDates("FAC1~FAC2"));
-    last_run->DefaultStart(DateTime::FromParts(2024, 3, 9));
-    last_run->DefaultEnd(DateTime::FromParts(2024, 3, 12));
-    gatherer.LastRun(last_run);
-    return gatherer;
-  }
-
-  RunResult Run(bool test_mode) const {
-    CommonVarGatherer gatherer = Prepare();
-    CommonImport run;
-    RunResult result;
-    result.ok = run.StartImport(gatherer, test_mode);
-    result.stats = run.Statistics();
-    return result;
-  }
-
-  // Every stored value and comment of both facilities, as text.
-  std::string Snapshot() const {
-    std::string all;
-    for (const char* facility : {"FAC1", "FAC2"}) {
-      for (const char* table : {"datatbl", "dataddf", "datadd4", "dataddh"}) {
-        all += Db(GetParam()).Query(facility, std::string("select varid, datestamp, curvalue, textvalue from ") +
-                                                  table + " order by varid, datestamp");
-      }
-    }
-    return all;
-  }
-
-  TempFolder folder_;
-};
+using ImportRun = ImportRunBothLayouts;
 
 // The measurements of one location parameter: UTC time stamp -> value, from the tenant's own dump.
 std::map<std::string, double> TenantValues(int location_parameter) {
   static const std::string dump = [] {
     TempFolder folder;
-    NimbraSim dumper({{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
-                       "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
-                       "--start-date", "2024-03-09", "--log-entries", "0", "--dump-tenant",
-                       folder.File("tenant.json")}});
+    NimbraSim dumper(TestTenant({"--dump-tenant", folder.File("tenant.json")}));
     return ReadWholeFile(folder.File("tenant.json"));
   }();
   JsonReader reader;
@@ -145,8 +46,9 @@ TEST_P(ImportRun, WritesTheTenantsValuesAndASecondRunChangesNothing) {
   // day's last reading.
   const auto values = TenantValues(100101);
   ASSERT_FALSE(values.empty());
-  const std::string day_one = Db(GetParam()).Query("FAC1", "select curvalue from datatbl where varid = 1 and "
-                                                           "datestamp = '2024-03-09 00:00:00'");
+  const std::string day_one = Db().Query("FAC1",
+                                         "select curvalue from datatbl where varid = 1 and "
+                                         "datestamp = '2024-03-09 00:00:00'");
   double last_of_day = 0;
   for (const auto& [stamp, value] : values) {
     if (stamp.rfind("2024-03-09", 0) == 0) last_of_day = value;
@@ -169,9 +71,9 @@ TEST_P(ImportRun, TestModeDecidesEverythingAndStoresNothing) {
 }
 
 TEST_P(ImportRun, FacilityWhoseLockDateCoversTheWindowIsSkipped) {
-  Db(GetParam()).Exec("FAC2", "update settings set curvalue = '2030-01-01 00:00:00' where setting = 'LockDate'");
+  Db().Exec("FAC2", "update settings set curvalue = '2030-01-01 00:00:00' where setting = 'LockDate'");
   const RunResult result = Run(false);
-  Db(GetParam()).Exec("FAC2", "update settings set curvalue = '2000-01-01 00:00:00' where setting = 'LockDate'");
+  Db().Exec("FAC2", "update settings set curvalue = '2000-01-01 00:00:00' where setting = 'LockDate'");
   ASSERT_TRUE(result.ok);
   const std::string log = ReadWholeFile(AppLog().CurrentFileName());
   EXPECT_NE(log.find("because selected date range violates Lock Date of"), std::string::npos);
@@ -181,8 +83,8 @@ TEST_P(ImportRun, FacilityWhoseLockDateCoversTheWindowIsSkipped) {
 // facilities write alone, and reads as many records as its reads loaded.
 TEST_P(ImportRun, EachFacilityWalksOnlyItsOwnRead) {
   const auto lock = [&](const char* facility, const char* date) {
-    Db(GetParam()).Exec(facility, std::string("update settings set curvalue = '") + date +
-                                      "' where setting = 'LockDate'");
+    Db().Exec(facility,
+              std::string("update settings set curvalue = '") + date + "' where setting = 'LockDate'");
   };
   struct Case {
     const char* name;
@@ -215,13 +117,11 @@ TEST_P(ImportRun, EachFacilityWalksOnlyItsOwnRead) {
 
 // Location log entries of several lines keep their log line in one piece.
 TEST_P(ImportRun, LogbookEntryOfSeveralLinesIsLoggedOnOneLine) {
-  static NimbraSim with_entries({{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
-                                  "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
-                                  "--start-date", "2024-03-09", "--log-entries", "16"}});
+  static NimbraSim with_entries(TestTenant({"--log-entries", "16"}));
   UseCloud(with_entries);
-  for (const char* facility : {"FAC1", "FAC2"}) Db(GetParam()).Exec(facility, "delete from logbookentries");
+  for (const char* facility : {"FAC1", "FAC2"}) Db().Exec(facility, "delete from logbookentries");
   const RunResult result = Run(false);
-  for (const char* facility : {"FAC1", "FAC2"}) Db(GetParam()).Exec(facility, "delete from logbookentries");
+  for (const char* facility : {"FAC1", "FAC2"}) Db().Exec(facility, "delete from logbookentries");
   ASSERT_TRUE(result.ok);
   const std::string log = ReadWholeFile(AppLog().CurrentFileName());
   EXPECT_NE(log.find("Wrote Logbook Entry "), std::string::npos) << log;
@@ -230,7 +130,7 @@ TEST_P(ImportRun, LogbookEntryOfSeveralLinesIsLoggedOnOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportRun, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),
-                         [](const auto& info) { return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle"; });
+                         LayoutName);
 
 }  // namespace
 }  // namespace k27305::testing
