@@ -1,10 +1,15 @@
 #pragma once
 
+#include <string_view>
+
 #include "config/qen_configuration.h"
 
 namespace k27305 {
 
 // The process-wide configuration tree. Start-up defines and loads it; tests may use their own instances.
 QENConfiguration& AppConfig();
+
+// The whole part of the number a process-wide setting holds ("2.5" gives 2); 0 when it holds no number.
+int WholeNumberSetting(std::string_view key);
 
 }  // namespace k27305

@@ -1,6 +1,5 @@
 #include "import/common_last_run.h"
 
-#include <charconv>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -10,6 +9,7 @@
 #include "log/log_activity.h"
 #include "target/column_values.h"
 #include "target/connection_manager.h"
+#include "target/facility_connection.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
@@ -55,20 +55,6 @@ std::vector<std::string> SplitTilda(std::string_view list) {
     if (at == std::string_view::npos) return out;
     list.remove_prefix(at + 1);
   }
-}
-
-// The start-date shift in minutes; a setting that is not a whole number shifts nothing and is reported.
-std::int64_t StartDateShiftMinutes() {
-  const std::string text = TrimText(AppConfig().item(kStartDateShiftKey));
-  std::int64_t minutes = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), minutes);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    LogActivity("The setting " + std::string(kStartDateShiftKey) + " is not a whole number of minutes: '" +
-                    text + "'; the start date is not shifted",
-                0);
-    return 0;
-  }
-  return minutes;
 }
 
 }  // namespace
@@ -136,15 +122,13 @@ bool CommonLastRun::ReadCorvaneTessaryFacilLockDates(std::string_view RequestedF
 
 bool CommonLastRun::ReadFacilityLockDate(std::string_view facility, DateTime& date) {
   try {
-    ConnectionManager manager;
-    if (!InitConnectionManager(manager)) return false;
-    OdbcConnection connection;
-    manager.ConfigCnn4FACILITY(connection, facility);
     std::string error_text;
-    if (!OpenTessaryConnection(connection, error_text)) {
+    std::optional<OdbcConnection> opened = OpenFacilityConnection(facility, error_text);
+    if (!opened) {
       LogActivity("Unable to read the lock date of facility " + std::string(facility) + ": " + error_text, 0);
       return false;
     }
+    OdbcConnection& connection = *opened;
     date = DateTime();
     const OdbcRecordset row = connection.Query(kLockDateSql);
     if (!row.Eof()) {
@@ -256,7 +240,7 @@ bool CommonLastRun::PersistLastRunDate(std::int32_t interface_id, std::string_vi
 void CommonLastRun::SubmitCalcRequest(OdbcConnection& root, std::string_view facility, DateTime end) {
   try {
     DateTime start = StartDate(facility).DateOnly();
-    if (const std::int64_t shift = StartDateShiftMinutes(); shift != 0) start = start.AddMinutes(shift);
+    if (const int shift = WholeNumberSetting(kStartDateShiftKey); shift != 0) start = start.AddMinutes(shift);
     OdbcStatement insert(root, kInsertCalcSql, false);
     const DbValue values[] = {std::string(), start, end, std::string(facility), GetAuditUser()};
     const DbType types[] = {DbType::kText, DbType::kDateTime, DbType::kDateTime, DbType::kText,

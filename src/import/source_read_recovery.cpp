@@ -9,14 +9,8 @@
 #include "log/app_log.h"
 #include "log/log_activity.h"
 #include "source/custom_source.h"
-#include "util/number_text.h"
 
 namespace k27305 {
-
-int WholeNumberSetting(std::string_view key) {
-  const auto value = ParseDouble(AppConfig().item(key));
-  return value ? static_cast<int>(*value) : 0;
-}
 
 bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const StopRequest& stop) {
   const int attempts = WholeNumberSetting("SOURCE\\RECOVERY\\ATTEMPTS");

@@ -19,7 +19,4 @@ bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const
 // Logs the wait and waits `wait_ms` before a new try; false when a stop was requested meanwhile.
 bool WaitBeforeReconnect(std::string_view seconds_text, std::int64_t wait_ms, const StopRequest& stop);
 
-// A whole-number setting; 0 when the setting is not a number.
-int WholeNumberSetting(std::string_view key);
-
 }  // namespace k27305

@@ -9,6 +9,7 @@
 #include "target/common_type_var.h"
 #include "target/common_var_gatherer.h"
 #include "target/connection_manager.h"
+#include "target/facility_connection.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
@@ -178,15 +179,15 @@ bool CommonTypeVar::ReadCorvaneTessary(CommonVarGatherer& gatherer, std::vector<
     ResetRecords(gatherer.TotalVariable());
     for (gatherer.MoveFirst(); !gatherer.EOF_Facility(); gatherer.MoveNext_Facility()) {
       const std::string facility = gatherer.Current_Facility();
-      OdbcConnection connection;
-      manager.ConfigCnn4FACILITY(connection, facility);
       std::string error_text;
-      if (!OpenTessaryConnection(connection, error_text)) {
+      std::optional<OdbcConnection> opened = OpenFacilityConnection(manager, facility, error_text);
+      if (!opened) {
         LogActivity("Unable to open the connection to facility " + facility +
                         ", its variables are not loaded: " + error_text,
                     0);
         continue;
       }
+      OdbcConnection& connection = *opened;
       try {
         LoadFacility(*this, gatherer, connection, facility, logbook_ids, facilities, locations);
       } catch (const std::exception& error) {

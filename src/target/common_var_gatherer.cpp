@@ -8,6 +8,7 @@
 #include "log/qen_msg_box_handler.h"
 #include "target/column_values.h"
 #include "target/connection_manager.h"
+#include "target/facility_connection.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
@@ -124,15 +125,15 @@ void CommonVarGatherer::GatherFacility(std::int32_t interface_id, const std::str
     AppMsgBox().QenMsgBox(kInitFailedMessage, kMbOk | kMbIconExclamation);
     return;
   }
-  OdbcConnection connection;
-  manager.ConfigCnn4FACILITY(connection, facility);
   std::string error_text;
-  if (!OpenTessaryConnection(connection, error_text)) {
+  std::optional<OdbcConnection> opened = OpenFacilityConnection(manager, facility, error_text);
+  if (!opened) {
     LogActivity("Unable to open the connection to facility " + facility +
                     ", its variables are not gathered: " + error_text,
                 0);
     return;
   }
+  OdbcConnection& connection = *opened;
   try {
     HashTable<std::string> columns = ReadAdditionalInfoColumns(connection, manager.DB_TYPE());
     if (columns.Count() > 0) additional_info_.item(facility, std::move(columns));

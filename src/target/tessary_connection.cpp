@@ -22,7 +22,7 @@ constexpr std::string_view kTimeoutKey = "CORVANETESSARY\\CORVANETESSARY_CONNECT
 constexpr std::string_view kCommandTimeoutKey = "CORVANETESSARY\\CORVANETESSARY_CONNECTION_COMMAND_TIMEOUT";
 
 // The whole number held by a setting, within [low, high]; throws std::invalid_argument naming the key.
-std::int64_t WholeNumberSetting(std::string_view key, std::int64_t low, std::int64_t high) {
+std::int64_t WholeNumberInRange(std::string_view key, std::int64_t low, std::int64_t high) {
   const std::string text = AppConfig().item(key);
   std::string_view trimmed = text;
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
@@ -46,15 +46,15 @@ TessaryState& AppTessary() {
 
 bool InitConnectionManager(ConnectionManager& manager) {
   try {
-    const auto db_type = static_cast<std::int16_t>(WholeNumberSetting(
+    const auto db_type = static_cast<std::int16_t>(WholeNumberInRange(
         kDbTypeKey, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
     const std::string provider = AppConfig().item(kProviderKey);
     const std::string data_source = AppConfig().item(kDataSourceKey);
     const std::string customization = AppConfig().item(kCustomizationsKey);
     const auto timeout = static_cast<std::int32_t>(
-        WholeNumberSetting(kTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
+        WholeNumberInRange(kTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
     const auto command_timeout = static_cast<std::int32_t>(
-        WholeNumberSetting(kCommandTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
+        WholeNumberInRange(kCommandTimeoutKey, 0, std::numeric_limits<std::int32_t>::max()));
     const bool ok =
         manager.Init(db_type, provider, data_source, customization, false, timeout, command_timeout);
     AppTessary().db_type = db_type;
