@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "target/tessary_connection.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
+#include "target/tessary_connection.h"
 #include "target/value_table_common.h"
 
 namespace k27305 {
@@ -12,17 +12,10 @@ namespace k27305 {
 struct CommentsInt::Commands {
   explicit Commands(OdbcConnection& cnn)
       : write(cnn, "{call WRITETBL_C(?,?,?,?)}"), remove(cnn, "{call deletecmts(?,?,?)}") {
-    using enum DbType;
-    const auto in = ParamDirection::kInput;
     // date, varId, comment_in, audittuser
-    write.AddParameter(kDateTime);
-    write.AddParameter(kInteger);
-    write.AddParameter(kText, in, kCommentChars);
-    write.AddParameter(kText, in, kAuditUserChars);
+    DeclareParameters(write, {kInDate, kInInt, kInComment, kInUser});
     // date, varId, audituser
-    remove.AddParameter(kDateTime);
-    remove.AddParameter(kInteger);
-    remove.AddParameter(kText, in, kAuditUserChars);
+    DeclareParameters(remove, {kInDate, kInInt, kInUser});
   }
 
   OdbcStatement write;

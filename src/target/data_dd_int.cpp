@@ -54,75 +54,26 @@ struct DataDDInt::Commands {
         seek_comment(cnn, "{call SEEKDD" + code + "_C(?,?,?,?,?,?)}"),
         write_comment(cnn, "{call WRITEDD" + code + "_C(?,?,?,?,?,?)}"),
         remove_comment(cnn, "{call DELETEDD" + code + "_C(?,?,?,?)}") {
-    using enum DbType;
-    const auto out = ParamDirection::kOutput;
     // datestamp_1, varid_2, curvalue_3, textvalue_4, varid_5, audituser, audittimestamp, datestamp_out,
     // slotstarttime, slotendtime, status, forced
-    seek.AddParameter(kDateTime);
-    seek.AddParameter(kInteger);
-    seek.AddParameter(kDouble, out);
-    seek.AddParameter(kText, out, kValueTextChars);
-    seek.AddParameter(kInteger, out);
-    seek.AddParameter(kText, out, kAuditUserChars);
-    seek.AddParameter(kDateTime, out);
-    seek.AddParameter(kDateTime, out);
-    seek.AddParameter(kDateTime);
-    seek.AddParameter(kDateTime);
-    seek.AddParameter(kInteger, out);
-    seek.AddParameter(kInteger, out);
+    DeclareParameters(seek, {kInDate, kInInt, kOutDouble, kOutValueText, kOutInt, kOutUser, kOutDate,
+                             kOutDate, kInDate, kInDate, kOutInt, kOutInt});
     // varid_in, slotstart_in, slotend_in, topnum_in, varid_out, datestamp_out, curvalue_out, textvalue_out,
     // audituser_out, audittimestamp_out, status_out, forced_out
-    seek_next.AddParameter(kInteger);
-    seek_next.AddParameter(kDateTime);
-    seek_next.AddParameter(kDateTime);
-    seek_next.AddParameter(kInteger);
-    seek_next.AddParameter(kInteger, out);
-    seek_next.AddParameter(kDateTime, out);
-    seek_next.AddParameter(kDouble, out);
-    seek_next.AddParameter(kText, out, kValueTextChars);
-    seek_next.AddParameter(kText, out, kAuditUserChars);
-    seek_next.AddParameter(kDateTime, out);
-    seek_next.AddParameter(kInteger, out);
-    seek_next.AddParameter(kInteger, out);
+    DeclareParameters(seek_next, {kInInt, kInDate, kInDate, kInInt, kOutInt, kOutDate, kOutDouble,
+                                  kOutValueText, kOutUser, kOutDate, kOutInt, kOutInt});
     // date, varid, value, textvalue, audituser, slotstarttime, slotendtime, status
-    write.AddParameter(kDateTime);
-    write.AddParameter(kInteger);
-    write.AddParameter(kDouble);
-    write.AddParameter(kText, ParamDirection::kInput, kValueTextChars);
-    write.AddParameter(kText, ParamDirection::kInput, kAuditUserChars);
-    write.AddParameter(kDateTime);
-    write.AddParameter(kDateTime);
-    write.AddParameter(kInteger);
+    DeclareParameters(write, {kInDate, kInInt, kInDouble, kInValueText, kInUser, kInDate, kInDate, kInInt});
     // slotstarttime, varid, audituser, slotendtime
-    remove.AddParameter(kDateTime);
-    remove.AddParameter(kInteger);
-    remove.AddParameter(kText, ParamDirection::kInput, kAuditUserChars);
-    remove.AddParameter(kDateTime);
+    DeclareParameters(remove, {kInDate, kInInt, kInUser, kInDate});
     // slotstarttime, slotendtime, varid, audituser, forced
-    forced.AddParameter(kDateTime);
-    forced.AddParameter(kDateTime);
-    forced.AddParameter(kInteger);
-    forced.AddParameter(kText, ParamDirection::kInput, kAuditUserChars);
-    forced.AddParameter(kInteger);
+    DeclareParameters(forced, {kInDate, kInDate, kInInt, kInUser, kInInt});
     // varid_in, comment_out, audituser, audittimestamp, slotstarttime, slotendtime
-    seek_comment.AddParameter(kInteger);
-    seek_comment.AddParameter(kText, out, kCommentChars);
-    seek_comment.AddParameter(kText, out, kAuditUserChars);
-    seek_comment.AddParameter(kDateTime, out);
-    seek_comment.AddParameter(kDateTime);
-    seek_comment.AddParameter(kDateTime);
+    DeclareParameters(seek_comment, {kInInt, kOutComment, kOutUser, kOutDate, kInDate, kInDate});
     // datestamp_1, varid_2, comment_in, audituser, slotstarttime, slotendtime
-    write_comment.AddParameter(kDateTime);
-    write_comment.AddParameter(kInteger);
-    write_comment.AddParameter(kText, ParamDirection::kInput, kCommentChars);
-    write_comment.AddParameter(kText, ParamDirection::kInput, kAuditUserChars);
-    write_comment.AddParameter(kDateTime);
-    write_comment.AddParameter(kDateTime);
+    DeclareParameters(write_comment, {kInDate, kInInt, kInComment, kInUser, kInDate, kInDate});
     // slotstarttime, varid_2, slotendtime, audituser
-    remove_comment.AddParameter(kDateTime);
-    remove_comment.AddParameter(kInteger);
-    remove_comment.AddParameter(kDateTime);
-    remove_comment.AddParameter(kText, ParamDirection::kInput, kAuditUserChars);
+    DeclareParameters(remove_comment, {kInDate, kInInt, kInDate, kInUser});
   }
 
   OdbcStatement seek;

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "target/tessary_connection.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
+#include "target/tessary_connection.h"
 
 namespace k27305 {
 
@@ -14,35 +14,15 @@ struct DatatblInt::Commands {
         write(cnn, "{call writedtbl(?,?,?,?,?,?)}"),
         remove(cnn, "{call deletedtbl(?,?,?)}"),
         forced(cnn, "{call SETFORCED(?,?,?,?)}") {
-    using enum DbType;
-    const auto out = ParamDirection::kOutput;
-    const auto in = ParamDirection::kInput;
     // datestamp_1, varid_2, curvalue_3, textvalue_4, varid_5, audituser, audittimestamp, forced, status
-    seek.AddParameter(kDateTime);
-    seek.AddParameter(kInteger);
-    seek.AddParameter(kDouble, out);
-    seek.AddParameter(kText, out, kValueTextChars);
-    seek.AddParameter(kInteger, out);
-    seek.AddParameter(kText, out, kAuditUserChars);
-    seek.AddParameter(kDateTime, out);
-    seek.AddParameter(kInteger, out);
-    seek.AddParameter(kInteger, out);
+    DeclareParameters(
+        seek, {kInDate, kInInt, kOutDouble, kOutValueText, kOutInt, kOutUser, kOutDate, kOutInt, kOutInt});
     // date, varid, value, textvalue, audituser, status
-    write.AddParameter(kDateTime);
-    write.AddParameter(kInteger);
-    write.AddParameter(kDouble);
-    write.AddParameter(kText, in, kValueTextChars);
-    write.AddParameter(kText, in, kAuditUserChars);
-    write.AddParameter(kInteger);
+    DeclareParameters(write, {kInDate, kInInt, kInDouble, kInValueText, kInUser, kInInt});
     // date, varid, audituser
-    remove.AddParameter(kDateTime);
-    remove.AddParameter(kInteger);
-    remove.AddParameter(kText, in, kAuditUserChars);
+    DeclareParameters(remove, {kInDate, kInInt, kInUser});
     // date, varid, audituser, forced
-    forced.AddParameter(kDateTime);
-    forced.AddParameter(kInteger);
-    forced.AddParameter(kText, in, kAuditUserChars);
-    forced.AddParameter(kInteger);
+    DeclareParameters(forced, {kInDate, kInInt, kInUser, kInInt});
   }
 
   OdbcStatement seek;
@@ -108,7 +88,8 @@ void DatatblInt::WriteRow(DateTime DateValue, int VarId, std::optional<double> v
   write.Execute();
 }
 
-void DatatblInt::WriteData(DateTime DateValue, int VarId, double Value, std::string_view TextValue, int Status) {
+void DatatblInt::WriteData(DateTime DateValue, int VarId, double Value, std::string_view TextValue,
+                           int Status) {
   WriteRow(DateValue, VarId, Value, TextValue, Status);
 }
 

@@ -4,6 +4,11 @@
 
 namespace k27305 {
 
+void DeclareParameters(OdbcStatement& statement, std::initializer_list<ParamSpec> parameters) {
+  for (const ParamSpec& parameter : parameters)
+    statement.AddParameter(parameter.type, parameter.direction, parameter.size);
+}
+
 std::string TrimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
