@@ -5,8 +5,8 @@
 #include "config/app_config.h"
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
+#include "support/program_setup.h"
 #include "target/connection_manager.h"
-#include "target/database_password.h"
 #include "target/tessary_connection.h"
 #include "util/process_flags.h"
 
@@ -40,32 +40,14 @@ ScopedChange::~ScopedChange() {
 }
 
 void CatalogueTest::SetUp() {
-  const TessaryDb& db = Db();
-  QENConfiguration& config = AppConfig();
-  const std::pair<std::string_view, std::string> settings[] = {
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db.DbType())},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", db.Provider()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DATASOURCE", db.DataSource()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", db.Customization()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "15"},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_COMMAND_TIMEOUT", "30"},
-      {kDefaultDatabasePasswordKey, db.Password()},
-      {"OPTIONS\\NOIU\\LIMITFACILITY", ""},
-      {"OPTIONS\\AUTOMATED_IMPORT\\SUBMIT_CALC_REQUEST", "NO"},
-      {"OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE", "0"},
-      {"OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", "01-01-2024 00:00:00"},
-  };
-  for (const auto& [key, value] : settings) {
-    config.DefineTree(key, "");
-    config.item(key, value);
+  UseDatabase(Db());
+  for (const auto& [key, value] : {std::pair{"OPTIONS\\NOIU\\LIMITFACILITY", ""},
+                                   {"OPTIONS\\AUTOMATED_IMPORT\\SUBMIT_CALC_REQUEST", "NO"},
+                                   {"OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE", "0"},
+                                   {"OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN", "01-01-2024 00:00:00"}}) {
+    AppConfig().item(key, value);
   }
-  AppFlags().ProgramFolder = folder_.Path();
-  AppFlags().IsNTService = false;
-  AppMsgBox().SilentOperation(true);
-  AppLog().LogPath(folder_.Path());
-  AppLog().BufferLength(1);
-  AppLog().Verbosity(9);
-  AppLog().Enabled(true);
+  UseLog(folder_.Path(), 9);
 }
 
 void CatalogueTest::TearDown() {

@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
+#include "support/program_setup.h"
 #include "start/configuration_keys.h"
 #include "target/database_password.h"
 #include "util/process_flags.h"
@@ -25,7 +26,8 @@ std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
   return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
 }
 
-ScopedChange::ScopedChange(const TessaryDb& db, std::string target, const std::string& change, std::string undo)
+ScopedChange::ScopedChange(const TessaryDb& db, std::string target, const std::string& change,
+                           std::string undo)
     : db_(db), target_(std::move(target)), undo_(std::move(undo)) {
   db_.Exec(target_, change);
 }
@@ -86,16 +88,7 @@ void TearDownProgram() {
 
 void DriverTest::SetUp() {
   SetUpProgram(folder_.Path());
-  const TessaryDb& db = Db();
-  const std::pair<std::string_view, std::string> settings[] = {
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db.DbType())},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", db.Provider()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DATASOURCE", db.DataSource()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", db.Customization()},
-      {"CORVANETESSARY\\G2_SERVER_INTERFACE_ID", std::to_string(db.InterfaceId())},
-      {kDefaultDatabasePasswordKey, db.Password()},
-  };
-  for (const auto& [key, value] : settings) AppConfig().item(key, value);
+  UseDatabase(Db());
 }
 
 void SetOption(std::string_view key, std::string_view value) { AppConfig().item(key, value); }

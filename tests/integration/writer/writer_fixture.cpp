@@ -6,7 +6,7 @@
 
 #include "config/app_config.h"
 #include "log/app_log.h"
-#include "target/database_password.h"
+#include "support/program_setup.h"
 #include "target/facility_write_state.h"
 #include "target/tessary_connection.h"
 #include "util/process_flags.h"
@@ -27,20 +27,8 @@ std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
 }
 
 void WriterTest::SetUp() {
-  TessaryDb& db = Db();
-  const std::vector<std::pair<std::string_view, std::string>> settings = {
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db.DbType())},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", db.Provider()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DATASOURCE", db.DataSource()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", db.Customization()},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "5"},
-      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_COMMAND_TIMEOUT", "30"},
-      {kDefaultDatabasePasswordKey, db.Password()},
-  };
-  for (const auto& [key, value] : settings) {
-    AppConfig().DefineTree(key, "");
-    AppConfig().item(key, value);
-  }
+  UseDatabase(Db());
+  AppConfig().item("CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "5");
   // No password file beside the program: the password comes from the setting.
   AppFlags().ProgramFolder = folder_.Path() + "/program";
   std::filesystem::create_directories(AppFlags().ProgramFolder);
@@ -55,7 +43,8 @@ void WriterTest::SetUp() {
   Exec(
       "DELETE FROM datatbl; DELETE FROM datatbl_at; DELETE FROM datatbl_i; DELETE FROM datatbl_c;"
       "DELETE FROM dataddf; DELETE FROM dataddf_at; DELETE FROM dataddf_i; DELETE FROM dataddf_c;"
-      "DELETE FROM datadd4; DELETE FROM dataddh; DELETE FROM datadd3; DELETE FROM datadd5; DELETE FROM datadd1;"
+      "DELETE FROM datadd4; DELETE FROM dataddh; DELETE FROM datadd3; DELETE FROM datadd5; DELETE FROM "
+      "datadd1;"
       "DELETE FROM dataddh_c; DELETE FROM dataddx; DELETE FROM logbookentries;"
       "DELETE FROM ql_sampletest; DELETE FROM ql_sample; DELETE FROM ql_lastsamplenum;"
       "UPDATE settings SET curvalue = '' WHERE setting = 'SAMPLENUM_PREFIX';"
