@@ -7,29 +7,11 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/stand_ins.h"
 #include "support/tessary_db.h"
 #include "target/odbc_connection.h"
 
 namespace k27305::testing {
-
-// One stand-in database per layout for the whole program, started on first use.
-TessaryDb& StandIn(DbLayout layout);
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info);
-
-// Runs a statement now and its undo when the scope ends, so that a test leaves the shared data as it found
-// it.
-class ScopedChange {
- public:
-  ScopedChange(const TessaryDb& db, std::string target, const std::string& change, std::string undo);
-  ~ScopedChange();
-  ScopedChange(const ScopedChange&) = delete;
-  ScopedChange& operator=(const ScopedChange&) = delete;
-
- private:
-  const TessaryDb& db_;
-  std::string target_;
-  std::string undo_;
-};
 
 // Points the program's configuration at the stand-in of the test's layout, runs silently with a log at full
 // verbosity in a temporary program folder, and puts the process-wide state back afterwards.

@@ -11,6 +11,7 @@
 #include "import/common_last_run.h"
 #include "support/program_setup.h"
 #include "support/recorded_boxes.h"
+#include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
@@ -29,10 +30,7 @@ NimbraSim& CatalogueSim() {
   return sim;
 }
 
-TessaryDb& Db() {
-  static TessaryDb db(DbLayout::SqlServer, "test");
-  return db;
-}
+TessaryDb& Db() { return StandIn(DbLayout::SqlServer); }
 
 class CsvOutputRunTest : public ::testing::Test {
  protected:

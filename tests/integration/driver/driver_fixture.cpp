@@ -13,33 +13,6 @@
 
 namespace k27305::testing {
 
-TessaryDb& StandIn(DbLayout layout) {
-  if (layout == DbLayout::SqlServer) {
-    static TessaryDb sql_server(DbLayout::SqlServer, "test");
-    return sql_server;
-  }
-  static TessaryDb oracle(DbLayout::Oracle, "test");
-  return oracle;
-}
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
-  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
-}
-
-ScopedChange::ScopedChange(const TessaryDb& db, std::string target, const std::string& change,
-                           std::string undo)
-    : db_(db), target_(std::move(target)), undo_(std::move(undo)) {
-  db_.Exec(target_, change);
-}
-
-ScopedChange::~ScopedChange() {
-  try {
-    db_.Exec(target_, undo_);
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "cannot undo a test's change (" << undo_ << "): " << error.what();
-  }
-}
-
 std::optional<SuperUserCredentials> ScriptedInteraction::AskSuperUserCredentials(int attempt) {
   ++credential_questions;
   if (attempt < 1 || static_cast<std::size_t>(attempt) > credentials.size()) return std::nullopt;

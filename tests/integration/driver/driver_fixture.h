@@ -9,28 +9,10 @@
 
 #include "import/import_interaction.h"
 #include "support/temp_folder.h"
+#include "support/stand_ins.h"
 #include "support/tessary_db.h"
 
 namespace k27305::testing {
-
-// One stand-in database per layout for the whole program, started on first use.
-TessaryDb& StandIn(DbLayout layout);
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info);
-
-// Runs a statement now and its undo when the scope ends, so that a test leaves the shared data as it found
-// it.
-class ScopedChange {
- public:
-  ScopedChange(const TessaryDb& db, std::string target, const std::string& change, std::string undo);
-  ~ScopedChange();
-  ScopedChange(const ScopedChange&) = delete;
-  ScopedChange& operator=(const ScopedChange&) = delete;
-
- private:
-  const TessaryDb& db_;
-  std::string target_;
-  std::string undo_;
-};
 
 // Answers the driver's questions from a script and counts them.
 class ScriptedInteraction final : public ImportInteraction {

@@ -14,6 +14,7 @@
 #include "import/common_last_run.h"
 #include "support/nimbra_sim.h"
 #include "support/program_setup.h"
+#include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
@@ -37,15 +38,6 @@ inline NimbraSim& TestTenantSim() {
   return sim;
 }
 
-inline TessaryDb& TestDataSetDb(DbLayout layout) {
-  if (layout == DbLayout::SqlServer) {
-    static TessaryDb db(DbLayout::SqlServer, "test");
-    return db;
-  }
-  static TessaryDb db(DbLayout::Oracle, "test");
-  return db;
-}
-
 struct RunResult {
   bool ok = false;
   ImportStatistics stats;
@@ -59,7 +51,7 @@ class ImportRunFixture : public ::testing::Test {
   }
 
   virtual DbLayout Layout() const = 0;
-  TessaryDb& Db() const { return TestDataSetDb(Layout()); }
+  TessaryDb& Db() const { return StandIn(Layout()); }
 
   void SetUp() override {
     UseDatabase(Db());
@@ -141,9 +133,5 @@ class ImportRunBothLayouts : public ImportRunFixture, public ::testing::WithPara
  protected:
   DbLayout Layout() const override { return GetParam(); }
 };
-
-inline std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
-  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
-}
 
 }  // namespace k27305::testing

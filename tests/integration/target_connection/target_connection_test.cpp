@@ -9,6 +9,7 @@
 #include "config/app_config.h"
 #include "log/app_log.h"
 #include "log/log_activity.h"
+#include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/blob_files.h"
@@ -25,6 +26,7 @@ namespace k27305 {
 namespace {
 
 using testing::DbLayout;
+using testing::LayoutName;
 using testing::TempFolder;
 using testing::TessaryDb;
 
@@ -52,10 +54,6 @@ class Servers : public ::testing::Environment {
 };
 
 const auto* const kServers = ::testing::AddGlobalTestEnvironment(new Servers);
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
-  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
-}
 
 std::string LogText() {
   std::string all;

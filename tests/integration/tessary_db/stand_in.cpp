@@ -6,19 +6,6 @@
 
 namespace k27305::testing {
 
-TessaryDb& StandIn(DbLayout layout) {
-  if (layout == DbLayout::SqlServer) {
-    static TessaryDb sql_server(DbLayout::SqlServer, "test");
-    return sql_server;
-  }
-  static TessaryDb oracle(DbLayout::Oracle, "test");
-  return oracle;
-}
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
-  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
-}
-
 RoutineCall::RoutineCall(const OdbcSession& session, const std::string& name, const std::string& signature)
     : name_(name), stmt_(session.NewStatement()) {
   std::string call = "{call " + name + "(";

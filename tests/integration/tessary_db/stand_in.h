@@ -5,15 +5,10 @@
 #include <string>
 
 #include "odbc_session.h"
+#include "support/stand_ins.h"
 #include "support/tessary_db.h"
 
 namespace k27305::testing {
-
-// One stand-in server per layout for the whole test program, started on first use and stopped
-// when the program ends.
-TessaryDb& StandIn(DbLayout layout);
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info);
 
 class StandInTest : public ::testing::TestWithParam<DbLayout> {
  protected:

@@ -13,19 +13,6 @@
 
 namespace k27305::testing {
 
-TessaryDb& WriterDb(DbLayout layout) {
-  if (layout == DbLayout::SqlServer) {
-    static TessaryDb sql_server(DbLayout::SqlServer, "test");
-    return sql_server;
-  }
-  static TessaryDb oracle(DbLayout::Oracle, "test");
-  return oracle;
-}
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info) {
-  return info.param == DbLayout::SqlServer ? "SqlServer" : "Oracle";
-}
-
 void WriterTest::SetUp() {
   UseDatabase(Db());
   AppConfig().item("CORVANETESSARY\\CORVANETESSARY_CONNECTION_TIMEOUT", "5");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/temp_folder.h"
+#include "support/stand_ins.h"
 #include "support/tessary_db.h"
 #include "target/common_facility_writer.h"
 #include "util/clock.h"
@@ -14,11 +15,6 @@
 #include "util/hash_table.h"
 
 namespace k27305::testing {
-
-// One stand-in server per layout for the whole test program, started on first use.
-TessaryDb& WriterDb(DbLayout layout);
-
-std::string LayoutName(const ::testing::TestParamInfo<DbLayout>& info);
 
 // Points the program's connection settings at the stand-in of the test's layout, logs into a temporary folder
 // and empties the tables that the writer touches, so that every test starts from the sample data.
@@ -29,7 +25,7 @@ class WriterTest : public ::testing::TestWithParam<DbLayout> {
   void SetUp() override;
   void TearDown() override;
 
-  TessaryDb& Db() const { return WriterDb(GetParam()); }
+  TessaryDb& Db() const { return StandIn(GetParam()); }
   // Rows joined by "\n", columns by "|", NULL as empty text.
   std::string Query(std::string_view sql) const;
   void Exec(std::string_view sql) const;
