@@ -88,10 +88,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
     LogActivity("Unable to import into '" + name + "' because its Lock Date could not be read.", 0);
     return true;
   }
-  DateTime start = last_run.StartDate(facility);
-  if (const int shift = WholeNumberSetting("OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE"); shift != 0) {
-    start = start.AddMinutes(shift);
-  }
+  const DateTime start = last_run.ShiftedStartDate(facility);
   source_->PrepareForNextFacility(facility);
   LogActivity("Date Range for import into " + facility + " is set to " + start.Format(kDefaultDateTimeText) + " to " +
                   end.Format(kDefaultDateTimeText),

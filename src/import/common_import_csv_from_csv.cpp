@@ -123,10 +123,7 @@ bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
                 0);
     return true;
   }
-  DateTime start = last_run->StartDate(facility);
-  if (const int shift = WholeNumberSetting("OPTIONS\\AUTOMATED_IMPORT\\STARTDATE_SHIFT_MINUTE"); shift != 0) {
-    start = start.AddMinutes(shift);
-  }
+  const DateTime start = last_run->ShiftedStartDate(facility);
   source_->PrepareForNextFacility(facility);
   LogActivity("Date Range for import into " + facility + " is set to " + start.Format(kDateText) + " to " +
                   end.Format(kDateText),

@@ -154,6 +154,12 @@ DateTime CommonLastRun::StartDate(std::string_view FacilityID) {
   return start;
 }
 
+DateTime CommonLastRun::ShiftedStartDate(std::string_view FacilityID) {
+  const DateTime start = StartDate(FacilityID);
+  const int shift = WholeNumberSetting(kStartDateShiftKey);
+  return shift == 0 ? start : start.AddMinutes(shift);
+}
+
 DateTime CommonLastRun::EndDate(std::string_view) const { return default_end_; }
 
 DateTime CommonLastRun::LockDate(std::string_view FacilityID) const {

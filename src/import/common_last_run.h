@@ -37,6 +37,9 @@ class CommonLastRun {
   // The facility's window start: its last run (DefaultStart when it has none, remembered from then on), but
   // not before its lock date.
   DateTime StartDate(std::string_view FacilityID);
+  // The window start of an import: StartDate moved by the "OPTIONS\AUTOMATED_IMPORT\STARTDATE_SHIFT_MINUTE"
+  // setting.
+  DateTime ShiftedStartDate(std::string_view FacilityID);
   DateTime EndDate(std::string_view FacilityID) const;
   // Not set when unknown.
   DateTime LockDate(std::string_view FacilityID) const;
