@@ -49,40 +49,46 @@ TEST_P(ImportOverwrite, StoredValueIsReplacedOnlyWhenOverwriteIsAllowed) {
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportOverwrite,
                          ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle), LayoutName);
 
-// The outage cases run on one layout: how a lost connection is met does not depend on it.
-class ImportOutage : public ImportRunFixture {
+std::string CurrentLog() { return ReadWholeFile(AppLog().CurrentFileName()); }
+
+// A failing cloud is met the same way whatever the database: one layout is enough.
+class ImportSourceOutage : public ImportRunFixture {
  protected:
   DbLayout Layout() const override { return DbLayout::SqlServer; }
+};
 
-  std::string Log() const { return ReadWholeFile(AppLog().CurrentFileName()); }
-
+// Reconnecting differs between the layouts (a database per facility, or a schema per facility in one
+// database).
+class ImportDatabaseOutage : public ImportRunBothLayouts {
+ protected:
   std::string LastRunRows() const {
     return Db().Query("QENROOT", "select filename from g2_server_run where interface_id = " +
                                      std::to_string(Db().InterfaceId()) + " order by filename");
   }
 
   void ClearLastRunRows() const {
-    Db().Exec("QENROOT", "delete from g2_server_run where interface_id = " + std::to_string(Db().InterfaceId()));
+    Db().Exec("QENROOT",
+              "delete from g2_server_run where interface_id = " + std::to_string(Db().InterfaceId()));
   }
 };
 
 // A cloud that fails the measurement reads twice and then answers costs two attempts and nothing else.
-TEST_F(ImportOutage, SourceThatFailsTwiceThenAnswersIsRetried) {
+TEST_F(ImportSourceOutage, SourceThatFailsTwiceThenAnswersIsRetried) {
   NimbraSim failing(TestTenant({"--fail-status", "/api/v4/StandardMeasurements=500*2"}));
   UseCloud(failing);
   AppConfig().item("SOURCE\\RECOVERY\\ATTEMPTS", "3");
   ClearTenantDays();
   const RunResult result = Run(false);
-  ASSERT_TRUE(result.ok) << Log();
-  EXPECT_EQ(result.stats.source_failures, 2) << Log();
+  ASSERT_TRUE(result.ok) << CurrentLog();
+  EXPECT_EQ(result.stats.source_failures, 2) << CurrentLog();
   EXPECT_EQ(result.stats.target_failures, 0);
   EXPECT_FALSE(Db().Query("FAC1", kFirstDayOfVariableOne).empty());
-  EXPECT_EQ(Log().find("Unable to connect to source."), std::string::npos);
+  EXPECT_EQ(CurrentLog().find("Unable to connect to source."), std::string::npos);
 }
 
 // A database that stays away longer than the retries allow ends the run without a last-run date, so the next
 // run after the database is back imports what was missed.
-TEST_F(ImportOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
+TEST_P(ImportDatabaseOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
   UseLog(folder_.Path(), 5, /*service_mode=*/true);
   ClearLastRunRows();
   ASSERT_TRUE(Run(false).ok);
@@ -98,14 +104,15 @@ TEST_F(ImportOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
   Db().StartServer();
   EXPECT_FALSE(failed.ok);
   // The run's first database work is loading the symbols, which already finds the database away.
-  EXPECT_NE(Log().find("Unable to open the Corvane Tessary root connection"), std::string::npos) << Log();
+  EXPECT_NE(CurrentLog().find("Unable to open the Corvane Tessary root connection"), std::string::npos)
+      << CurrentLog();
   EXPECT_EQ(LastRunRows(), "");
   EXPECT_EQ(Snapshot(), emptied);
 
   const RunResult caught_up = Run(false);
   ClearLastRunRows();
   UseLog(folder_.Path(), 5);
-  ASSERT_TRUE(caught_up.ok) << Log();
+  ASSERT_TRUE(caught_up.ok) << CurrentLog();
   EXPECT_EQ(Snapshot(), complete);
 }
 
@@ -160,7 +167,7 @@ class RestartingWriterFactory : public ImportWriterFactory {
 };
 
 // A database restarted in the middle of a run costs one retry and loses no value.
-TEST_F(ImportOutage, DatabaseRestartedMidRunLosesNoValue) {
+TEST_P(ImportDatabaseOutage, DatabaseRestartedMidRunLosesNoValue) {
   AppConfig().item("TARGET\\RECOVERY\\ATTEMPTS", "3");
   ClearTenantDays();
   const RunResult plain = Run(false);
@@ -170,11 +177,14 @@ TEST_F(ImportOutage, DatabaseRestartedMidRunLosesNoValue) {
 
   ClearTenantDays();
   const RunResult restarted = Run(false, std::make_unique<RestartingWriterFactory>(Db(), 5));
-  ASSERT_TRUE(restarted.ok) << Log();
+  ASSERT_TRUE(restarted.ok) << CurrentLog();
   EXPECT_EQ(restarted.stats.target_failures, 1);
   EXPECT_EQ(restarted.stats.logical_writes, plain.stats.logical_writes);
   EXPECT_EQ(Snapshot(), complete);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportDatabaseOutage,
+                         ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle), LayoutName);
 
 }  // namespace
 }  // namespace k27305::testing
