@@ -86,60 +86,36 @@ TEST_F(ImportSourceOutage, SourceThatFailsTwiceThenAnswersIsRetried) {
   EXPECT_EQ(CurrentLog().find("Unable to connect to source."), std::string::npos);
 }
 
-// A database that stays away longer than the retries allow ends the run without a last-run date, so the next
-// run after the database is back imports what was missed.
-TEST_P(ImportDatabaseOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
-  UseLog(folder_.Path(), 5, /*service_mode=*/true);
-  ClearLastRunRows();
-  ASSERT_TRUE(Run(false).ok);
-  const std::string complete = Snapshot();
-  ClearLastRunRows();
-  ClearTenantDays();
-  const std::string emptied = Snapshot();
-  ASSERT_NE(emptied, complete);
-
-  CommonVarGatherer gatherer = Prepare();
-  Db().StopServer();
-  const RunResult failed = Run(gatherer, false);
-  Db().StartServer();
-  EXPECT_FALSE(failed.ok);
-  // The run's first database work is loading the symbols, which already finds the database away.
-  EXPECT_NE(CurrentLog().find("Unable to open the Corvane Tessary root connection"), std::string::npos)
-      << CurrentLog();
-  EXPECT_EQ(LastRunRows(), "");
-  EXPECT_EQ(Snapshot(), emptied);
-
-  const RunResult caught_up = Run(false);
-  ClearLastRunRows();
-  UseLog(folder_.Path(), 5);
-  ASSERT_TRUE(caught_up.ok) << CurrentLog();
-  EXPECT_EQ(Snapshot(), complete);
-}
-
-// Restarts the database just before the n-th value write, so that write meets a lost connection.
-class RestartingWriterFactory : public ImportWriterFactory {
+// Stops the database just before the n-th value write, so that write meets a lost connection, and starts it
+// again at once when asked to.
+class OutageWriterFactory : public ImportWriterFactory {
  public:
-  RestartingWriterFactory(TessaryDb& db, int restart_before_write)
-      : db_(db), restart_before_write_(restart_before_write), inner_(MakeDatabaseWriterFactory(DefaultClock())) {}
+  OutageWriterFactory(TessaryDb& db, int stop_before_write, bool restart)
+      : db_(db),
+        stop_before_write_(stop_before_write),
+        restart_(restart),
+        inner_(MakeDatabaseWriterFactory(DefaultClock())) {}
 
-  std::unique_ptr<ImportWriter> Create(const std::string& facility, DateTime lock_date, bool test_mode) override {
+  std::unique_ptr<ImportWriter> Create(const std::string& facility, DateTime lock_date,
+                                       bool test_mode) override {
     return std::make_unique<Writer>(*this, inner_->Create(facility, lock_date, test_mode));
   }
 
  private:
   class Writer : public ImportWriter {
    public:
-    Writer(RestartingWriterFactory& owner, std::unique_ptr<ImportWriter> inner)
+    Writer(OutageWriterFactory& owner, std::unique_ptr<ImportWriter> inner)
         : owner_(owner), inner_(std::move(inner)) {}
 
-    bool WriteValue(const CommonTypeVarRec& var, DateTime slot_date, double number, std::string_view value_text,
-                    int approval, const HashTable<std::string>* additional, DateTime collected_date,
-                    const CommonTypeLimsMatchRec& rec) override {
-      if (++owner_.writes_ == owner_.restart_before_write_) {
+    bool WriteValue(const CommonTypeVarRec& var, DateTime slot_date, double number,
+                    std::string_view value_text, int approval, const HashTable<std::string>* additional,
+                    DateTime collected_date, const CommonTypeLimsMatchRec& rec) override {
+      if (++owner_.writes_ == owner_.stop_before_write_) {
         owner_.db_.StopServer();
-        owner_.db_.StartServer();
+        if (owner_.restart_) owner_.db_.StartServer();
       }
-      return inner_->WriteValue(var, slot_date, number, value_text, approval, additional, collected_date, rec);
+      return inner_->WriteValue(var, slot_date, number, value_text, approval, additional, collected_date,
+                                rec);
     }
     bool WriteComment(const CommonTypeVarRec& var, DateTime slot_date, std::string_view comment,
                       const HashTable<std::string>* additional) override {
@@ -156,15 +132,66 @@ class RestartingWriterFactory : public ImportWriterFactory {
     }
 
    private:
-    RestartingWriterFactory& owner_;
+    OutageWriterFactory& owner_;
     std::unique_ptr<ImportWriter> inner_;
   };
 
   TessaryDb& db_;
-  int restart_before_write_;
+  int stop_before_write_;
+  bool restart_;
   int writes_ = 0;
   std::unique_ptr<ImportWriterFactory> inner_;
 };
+
+// A database that stays away longer than the retries allow, from the start or from the middle of a run, ends
+// the run without a last-run date, so the next run after the database is back imports what was missed.
+TEST_P(ImportDatabaseOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
+  UseLog(folder_.Path(), 5, /*service_mode=*/true);
+  AppConfig().item("TARGET\\RECOVERY\\ATTEMPTS", "2");
+  ClearLastRunRows();
+  ASSERT_TRUE(Run(false).ok);
+  const std::string complete = Snapshot();
+  struct Case {
+    const char* name;
+    int stop_before_write;  // 0: stopped before the run
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      // The run's first database work is loading the symbols, which already finds the database away.
+      {"down from the start", 0, "Unable to open the Corvane Tessary root connection"},
+      {"lost at the fifth write", 5, "Unable to connect to Corvane Tessary."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLastRunRows();
+    ClearTenantDays();
+    const std::string emptied = Snapshot();
+    ASSERT_NE(emptied, complete);
+
+    RunResult failed;
+    if (c.stop_before_write == 0) {
+      CommonVarGatherer gatherer = Prepare();
+      Db().StopServer();
+      failed = Run(gatherer, false);
+    } else {
+      failed =
+          Run(false, std::make_unique<OutageWriterFactory>(Db(), c.stop_before_write, /*restart=*/false));
+    }
+    Db().StartServer();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(CurrentLog().find(c.reason), std::string::npos) << CurrentLog();
+    EXPECT_EQ(LastRunRows(), "");
+    if (c.stop_before_write == 0) {
+      EXPECT_EQ(Snapshot(), emptied);
+    }
+
+    const RunResult caught_up = Run(false);
+    ASSERT_TRUE(caught_up.ok) << CurrentLog();
+    EXPECT_EQ(Snapshot(), complete);
+  }
+  ClearLastRunRows();
+  UseLog(folder_.Path(), 5);
+}
 
 // A database restarted in the middle of a run costs one retry and loses no value.
 TEST_P(ImportDatabaseOutage, DatabaseRestartedMidRunLosesNoValue) {
@@ -176,7 +203,7 @@ TEST_P(ImportDatabaseOutage, DatabaseRestartedMidRunLosesNoValue) {
   const std::string complete = Snapshot();
 
   ClearTenantDays();
-  const RunResult restarted = Run(false, std::make_unique<RestartingWriterFactory>(Db(), 5));
+  const RunResult restarted = Run(false, std::make_unique<OutageWriterFactory>(Db(), 5, /*restart=*/true));
   ASSERT_TRUE(restarted.ok) << CurrentLog();
   EXPECT_EQ(restarted.stats.target_failures, 1);
   EXPECT_EQ(restarted.stats.logical_writes, plain.stats.logical_writes);
