@@ -3,11 +3,12 @@
 #include <string>
 
 #include "command_registry.h"
-#include "config_password.h"
 #include "config/app_config.h"
 #include "config/save_configuration.h"
 #include "config/secrets.h"
+#include "config_password.h"
 #include "util/numbered_error.h"
+#include "util/text.h"
 
 namespace k27305::cli {
 namespace {
@@ -41,16 +42,11 @@ std::string Shown(std::string_view key, const std::string& value) {
   return IsSecretKey(key) && !value.empty() ? std::string(kSecretMask) : value;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 int Get(CommandContext& context) {
   if (context.args.size() != 2) return UsageError(context, kName, "'get' takes exactly one KEY");
   const std::string& key = context.args[1];
   try {
-    context.out << Shown(UpperCase(key), AppConfig().item(key)) << "\n";
+    context.out << Shown(UpperAscii(key), AppConfig().item(key)) << "\n";
   } catch (const NumberedError&) {
     return Fail(context, kName, "unknown key '" + key + "'");
   }
@@ -77,7 +73,7 @@ int Set(CommandContext& context) {
   if (positional.size() != 2) return UsageError(context, kName, "'set' takes a KEY and a VALUE");
   const std::string& key = positional[0];
   QENConfiguration& config = AppConfig();
-  if (!config.ItemExists(UpperCase(key))) return Fail(context, kName, "unknown key '" + key + "'");
+  if (!config.ItemExists(UpperAscii(key))) return Fail(context, kName, "unknown key '" + key + "'");
   if (IsSecretKey(key)) {
     return Fail(context, kName, "'" + key + "' holds a secret and cannot be set as plain text; use 'config set-password " + key + "'");
   }

@@ -14,6 +14,7 @@
 #include "target/column_values.h"
 #include "target/database_password.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305::cli {
 namespace {
@@ -84,7 +85,7 @@ int SetPassword(CommandContext& context, const char* name) {
     return UsageError(context, name, "'set-password' takes exactly one KEY (or --database)");
   }
   if (context.args[1] == kDatabaseOption) return SetDatabasePassword(context, name);
-  const std::string key = UpperText(context.args[1]);
+  const std::string key = UpperAscii(context.args[1]);
   QENConfiguration& config = AppConfig();
   if (!config.ItemExists(key)) return Fail(context, name, "unknown key '" + context.args[1] + "'");
   if (!IsSecretKey(key)) {

@@ -15,6 +15,7 @@
 #include "target/column_values.h"
 #include "util/clock.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305::cli {
 namespace {
@@ -52,7 +53,7 @@ struct ImportArguments {
 std::optional<VariableRef> ParseVariable(const std::string& text) {
   const std::size_t tilde = text.find('~');
   if (tilde == std::string::npos || tilde == 0) return std::nullopt;
-  VariableRef variable{UpperText(text.substr(0, tilde)), 0};
+  VariableRef variable{UpperAscii(text.substr(0, tilde)), 0};
   const char* first = text.data() + tilde + 1;
   const char* last = text.data() + text.size();
   const auto result = std::from_chars(first, last, variable.varid);

@@ -13,6 +13,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/text.h"
 
 namespace k27305::cli {
 namespace {
@@ -35,14 +36,14 @@ Bookkeeping ReadBookkeeping(OdbcConnection& root, std::int32_t interface_id) {
   Bookkeeping read;
   for (OdbcRecordset rows = root.Query("Select upper(filename) from Facility order by upper(filename)");
        !rows.Eof(); rows.MoveNext()) {
-    const std::string facility = TrimText(ColumnText(rows.Value(std::size_t{0}), "filename"));
+    const std::string facility = Trimmed(ColumnText(rows.Value(std::size_t{0}), "filename"));
     if (!facility.empty()) read.facilities.push_back(facility);
   }
   OdbcStatement query(root, "Select Filename,lastrun from g2_server_run where interface_id = ?", false);
   query.AddParameter(DbType::kInteger);
   query.SetValue(0, std::int64_t{interface_id});
   for (OdbcRecordset rows = query.ExecuteQuery(); !rows.Eof(); rows.MoveNext()) {
-    read.last_runs[UpperText(TrimText(ColumnText(rows.Value("Filename"), "Filename")))] =
+    read.last_runs[TrimmedUpper(ColumnText(rows.Value("Filename"), "Filename"))] =
         ColumnDate(rows.Value("lastrun"));
   }
   return read;

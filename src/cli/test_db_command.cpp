@@ -11,6 +11,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/text.h"
 
 namespace k27305::cli {
 namespace {
@@ -29,7 +30,7 @@ std::string CollectorVersion(OdbcConnection& root, std::int32_t interface_id) {
   query.AddParameter(DbType::kInteger);
   query.SetValue(0, std::int64_t{interface_id});
   OdbcRecordset rows = query.ExecuteQuery();
-  return rows.Eof() ? std::string() : TrimText(ColumnText(rows.Value(std::size_t{0}), "lu_version"));
+  return rows.Eof() ? std::string() : Trimmed(ColumnText(rows.Value(std::size_t{0}), "lu_version"));
 }
 
 int Run(CommandContext& context) {

@@ -1,7 +1,6 @@
 #include "config/qen_configuration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "config/secrets.h"
 #include "log/qen_logger_txt.h"
 #include "util/numbered_error.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -29,19 +29,6 @@ constexpr char kSpecText[] =
 constexpr std::string_view kDataCipherContext = "qenconfigurationxml data";
 constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
 const std::string kSeparator = ">>>" + std::string(62, '-');
-
-std::string ToUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
@@ -80,7 +67,7 @@ std::string LineAndColumn(std::string_view content, ptrdiff_t offset) {
 
 }  // namespace
 
-void QENConfiguration::path(std::string value) { path_ = std::string(Trim(value)); }
+void QENConfiguration::path(std::string value) { path_ = Trimmed(value); }
 
 QENConfiguration::Entry* QENConfiguration::Find(std::string_view key) {
   const auto found = index_.find(std::string(key));
@@ -95,7 +82,7 @@ const QENConfiguration::Entry* QENConfiguration::Find(std::string_view key) cons
 bool QENConfiguration::ItemExists(std::string_view key) const { return Find(key) != nullptr; }
 
 std::string QENConfiguration::item(std::string_view key) const {
-  const std::string upper = ToUpper(key);
+  const std::string upper = UpperAscii(key);
   const Entry* entry = Find(upper);
   if (entry == nullptr)
     throw NumberedError(kUndefinedKeyError, "Key does not exist in TreeHash (KB10781): " + upper);
@@ -103,7 +90,7 @@ std::string QENConfiguration::item(std::string_view key) const {
 }
 
 void QENConfiguration::item(std::string_view key, std::string_view value) {
-  const std::string upper = ToUpper(key);
+  const std::string upper = UpperAscii(key);
   Entry* entry = Find(upper);
   if (entry == nullptr)
     throw NumberedError(kUndefinedKeyError, "Key does not exist in TreeHash (KB10781): " + upper);
@@ -112,7 +99,7 @@ void QENConfiguration::item(std::string_view key, std::string_view value) {
 }
 
 void QENConfiguration::DefineTree(std::string_view TreePath, std::string_view DefaultValue) {
-  std::string key(Trim(ToUpper(TreePath)));
+  std::string key = TrimmedUpper(TreePath);
   for (const std::string& part : SplitKey(key)) {
     if (!IsElementName(part)) {
       throw std::invalid_argument("configuration key \"" + key +

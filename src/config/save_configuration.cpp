@@ -1,7 +1,6 @@
 #include "config/save_configuration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <string>
 
@@ -10,16 +9,12 @@
 #include "config/secrets.h"
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
 
 constexpr size_t kMinPasswordCharacters = 5;
-
-std::string ToUpper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Characters, not bytes: UTF-8 continuation bytes do not count.
 size_t CharacterCount(std::string_view text) {
@@ -50,7 +45,7 @@ std::optional<std::string> FixedConfigPassword::AskConfigPassword() {
 bool SaveConfiguration(QENConfiguration& config, ConfigPasswordPrompt& prompt) {
   try {
     if (!config.ChangeWasMade()) return true;
-    config.EncryptData(ToUpper(config.item("OPTIONS\\ENCRYPT_PROTECT_CONFIG")) == "YES");
+    config.EncryptData(UpperAscii(config.item("OPTIONS\\ENCRYPT_PROTECT_CONFIG")) == "YES");
     if (config.item("OPTIONS\\PASSWORD_PROTECT_CONFIG") == "YES" && !ConfirmConfigPassword(config, prompt)) {
       return false;
     }

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <stdexcept>
 
 #include "config/content_cipher.h"
 #include "config/program_key.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -68,15 +68,6 @@ bool EqualInConstantTime(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) {
-                      return std::toupper(static_cast<unsigned char>(a)) ==
-                             std::toupper(static_cast<unsigned char>(b));
-                    });
-}
-
 }  // namespace
 
 std::string ProtectSecret(std::string_view plain) {
@@ -126,8 +117,7 @@ bool IsSecretKey(std::string_view path) {
   const size_t last_separator = path.rfind('\\');
   const std::string_view last =
       last_separator == std::string_view::npos ? path : path.substr(last_separator + 1);
-  return EndsWithIgnoringCase(last, "PASSWORD") || EndsWithIgnoringCase(last, "PWD") ||
-         EndsWithIgnoringCase(last, "SECRET");
+  return EndsWithNoCase(last, "PASSWORD") || EndsWithNoCase(last, "PWD") || EndsWithNoCase(last, "SECRET");
 }
 
 }  // namespace k27305

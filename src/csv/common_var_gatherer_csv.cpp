@@ -1,7 +1,6 @@
 #include "csv/common_var_gatherer_csv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "log/log_activity.h"
 #include "util/number_text.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -43,12 +43,6 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 std::string WithoutQuotes(std::string_view text) {
   std::string out;
   std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return c != '"'; });
-  return out;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
   return out;
 }
 
@@ -148,7 +142,7 @@ bool CommonVarGathererCSV::ADHOCAddVariable(std::string_view FacilityID, std::st
 }
 
 void CommonVarGathererCSV::Add(std::string_view facility, CsvVariable variable) {
-  const std::string id = UpperCased(facility);
+  const std::string id = UpperAscii(facility);
   auto it =
       std::find_if(facilities_.begin(), facilities_.end(), [&](const Facility& f) { return f.id == id; });
   if (it == facilities_.end()) it = facilities_.insert(facilities_.end(), Facility{id, {}});

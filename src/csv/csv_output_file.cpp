@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -22,15 +23,8 @@ constexpr std::array<TokenPair, 5> kTokens{{
     {"{n}", "n", "{nn}", "nn"},
 }};
 
-std::size_t FindIgnoringCase(std::string_view text, std::string_view token) {
-  const auto it = std::search(text.begin(), text.end(), token.begin(), token.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
-}
-
 bool ReplaceFirst(std::string& text, std::string_view token, const std::string& value) {
-  const std::size_t at = FindIgnoringCase(text, token);
+  const std::size_t at = FindNoCase(text, token);
   if (at == std::string_view::npos) return false;
   text.replace(at, token.size(), value);
   return true;

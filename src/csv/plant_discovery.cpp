@@ -5,15 +5,10 @@
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
 #include "source/json_reader.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string Trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string MemberText(const JsonValue& object, std::string_view name) {
   const JsonValue* member = object.Find(name);

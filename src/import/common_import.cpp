@@ -11,22 +11,17 @@
 #include "log/log_activity.h"
 #include "source/custom_source.h"
 #include "target/common_facility_writer.h"
-#include "target/import_writer.h"
 #include "target/common_var_gatherer.h"
 #include "target/facility_write_state.h"
+#include "target/import_writer.h"
 #include "target/tessary_connection.h"
 #include "util/number_text.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 #include "util/variable_types.h"
 
 namespace k27305 {
 namespace {
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -54,7 +49,7 @@ bool CommonImport::StartImport(CommonVarGatherer& aVarGatgerer, bool TestMode) {
   test_mode_ = TestMode;
   source_ = std::make_unique<CustomSource>();
   source_->VarGatherer(aVarGatgerer);
-  AppTessary().write_as_user = Trim(aVarGatgerer.CollectorWriteAsUser());
+  AppTessary().write_as_user = Trimmed(aVarGatgerer.CollectorWriteAsUser());
   converter_.Init(AppConfig());
   started_ = std::chrono::steady_clock::now();
 
@@ -228,7 +223,7 @@ bool CommonImport::WriteValueAndComment(const Variant& result, std::string_view 
 }
 
 bool CommonImport::WriteCommentOnly(std::string_view comment, const CommonTypeVarRec& var, DateTime slot_date) {
-  const std::string trimmed = Trim(comment);
+  const std::string trimmed = Trimmed(comment);
   if (trimmed.empty() || !AppFlags().CommentWritingEnabled) return true;
   return WriteCommentWithRetries(var, slot_date, comment, nullptr);
 }

@@ -1,7 +1,6 @@
 #include "import/common_import_csv_from_csv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -15,20 +14,13 @@
 #include "util/number_text.h"
 #include "util/process_flags.h"
 #include "util/round_to_decimals.h"
+#include "util/text.h"
 #include "util/variable_types.h"
 
 namespace k27305 {
 namespace {
 
 constexpr std::string_view kDateText = "mm/dd/yyyy HH:nn:ss";
-
-std::string MatchKey(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  std::string key(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-  return key;
-}
 
 // The record's result as this run takes it: an empty text counts as no result.
 Variant TakenResult(const Variant& result) {
@@ -73,13 +65,13 @@ void CommonImportCSVFromCSV::ReloadVarArray(CommonVarGathererCSV& myVars) {
 }
 
 std::optional<std::size_t> CommonImportCSVFromCSV::MatchRow(const CommonTypeLimsMatchRec& rec) const {
-  const std::string location = MatchKey(rec.LimsLocation);
-  const std::string test = MatchKey(rec.LimsTest);
-  const std::string ud1 = MatchKey(VariantText(rec.LimsUD1));
+  const std::string location = TrimmedUpper(rec.LimsLocation);
+  const std::string test = TrimmedUpper(rec.LimsTest);
+  const std::string ud1 = TrimmedUpper(VariantText(rec.LimsUD1));
   for (std::size_t row = 0; row < var_array_.size(); ++row) {
     const CsvVariable& variable = var_array_[row];
-    if (MatchKey(variable.location) == location && MatchKey(variable.test) == test &&
-        MatchKey(variable.ud1) == ud1) {
+    if (TrimmedUpper(variable.location) == location && TrimmedUpper(variable.test) == test &&
+        TrimmedUpper(variable.ud1) == ud1) {
       return row;
     }
   }

@@ -15,6 +15,7 @@
 #include "target/tessary_connection.h"
 #include "util/net_info.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 #include "util/time_utils.h"
 
 namespace k27305 {
@@ -146,7 +147,7 @@ bool CommonLastRun::ReadFacilityLockDate(std::string_view facility, DateTime& da
 }
 
 DateTime CommonLastRun::StartDate(std::string_view FacilityID) {
-  const std::string key = UpperText(FacilityID);
+  const std::string key = UpperAscii(FacilityID);
   if (!last_runs_.Exists(key)) last_runs_.Add(key, default_start_);
   DateTime start = last_runs_.item(key);
   const DateTime lock = LockDate(FacilityID);
@@ -163,7 +164,7 @@ DateTime CommonLastRun::ShiftedStartDate(std::string_view FacilityID) {
 DateTime CommonLastRun::EndDate(std::string_view) const { return default_end_; }
 
 DateTime CommonLastRun::LockDate(std::string_view FacilityID) const {
-  const std::string key = UpperText(FacilityID);
+  const std::string key = UpperAscii(FacilityID);
   return key.empty() ? DateTime() : lock_dates_.item(key);
 }
 

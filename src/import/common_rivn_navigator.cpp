@@ -1,21 +1,14 @@
 #include "import/common_rivn_navigator.h"
 
-#include <cctype>
-
 #include "log/app_log.h"
 #include "log/log_activity.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
 
 std::string MapKey(int n, std::string_view setting) {
   return "TARGET\\RIVN\\MAP" + std::to_string(n) + "\\" + std::string(setting);
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 HashTable<std::string> SmallTable(int expected) {
@@ -78,7 +71,7 @@ std::string CommonRIVNnavigator::Current_Map() const {
 void CommonRIVNnavigator::SourceRecord_New() { record_ = SmallTable(Count_Map() * 2); }
 
 void CommonRIVNnavigator::SourceRecord_addTo(std::string_view sourceFieldID, std::string_view Value) {
-  const std::string id = Upper(sourceFieldID);
+  const std::string id = UpperAscii(sourceFieldID);
   if (source_field_map_.Count() > 0 && source_field_map_.Exists(id)) record_.item(id, std::string(Value));
 }
 

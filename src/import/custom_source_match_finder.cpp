@@ -1,23 +1,14 @@
 #include "import/custom_source_match_finder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "log/app_log.h"
 #include "log/log_activity.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string TrimmedUpper(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;

@@ -25,6 +25,7 @@
 
 #if __has_include("import/common_import.h")
 #include "import/common_import.h"
+#include "util/text.h"
 #define K27305_HAS_COMMON_IMPORT 1
 #endif
 
@@ -60,7 +61,7 @@ std::string ProgramVersion() {
 
 // A switch read as a boolean: "TRUE" (any case) or a number other than 0.
 bool ConfiguredBoolean(std::string_view key) {
-  const std::string text = UpperText(TrimText(AppConfig().item(key)));
+  const std::string text = TrimmedUpper(AppConfig().item(key));
   if (text == "TRUE") return true;
   double number = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -92,14 +93,14 @@ std::optional<std::string> OpenRoot(OdbcConnection& root) {
 }
 
 bool ListsVariable(const CommonVarGatherer& gatherer, const VariableRef& variable) {
-  const std::string listed = gatherer.FacilityVariables(UpperText(variable.facility)) + ",";
+  const std::string listed = gatherer.FacilityVariables(UpperAscii(variable.facility)) + ",";
   return listed.find("," + std::to_string(variable.varid) + ",") != std::string::npos;
 }
 
 }  // namespace
 
 std::int32_t ConfiguredInterfaceId() {
-  const std::string text = TrimText(AppConfig().item(kInterfaceIdKey));
+  const std::string text = Trimmed(AppConfig().item(kInterfaceIdKey));
   std::int32_t id = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), id);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return 0;
@@ -112,7 +113,7 @@ std::string DefaultDateTimeText(DateTime value) {
 }
 
 bool CheckVersion(std::string_view collector_version) {
-  const std::string collector = TrimText(collector_version);
+  const std::string collector = Trimmed(collector_version);
   const std::string own = ProgramVersion();
   if (collector.empty() || collector == own) return true;
   const std::string line = "The collector that you selected links to a different version (" + collector +
@@ -196,7 +197,7 @@ std::unique_ptr<CommonVarGatherer> ImportDriver::PickedGatherer(const CommonVarG
   // Only what the collector links may be written; a selection naming anything else is refused whole.
   for (const VariableRef& variable : pick.variables) {
     if (!ListsVariable(all, variable)) {
-      const std::string message = "Variable " + UpperText(variable.facility) + "~" +
+      const std::string message = "Variable " + UpperAscii(variable.facility) + "~" +
                                   std::to_string(variable.varid) + " is not linked to Collector " +
                                   AppConfig().item(kInterfaceIdKey) + "; nothing was imported.";
       LogActivity(message, 0);
@@ -251,7 +252,7 @@ std::optional<ImportResult> ImportDriver::CheckSuperUserCredentials(OdbcConnecti
   for (int attempt = 1; attempt <= kMaxSuperUserAttempts; ++attempt) {
     std::optional<SuperUserCredentials> credentials = interaction_.AskSuperUserCredentials(attempt);
     if (!credentials) break;
-    const std::string user = UpperText(TrimText(credentials->user));
+    const std::string user = TrimmedUpper(credentials->user);
     bool accepted = false;
     try {
       accepted = CheckSuperUser(root, user, credentials->password);

@@ -2,18 +2,13 @@
 
 #include "util/number_text.h"
 #include "util/round_to_decimals.h"
+#include "util/text.h"
 #include "util/variable_types.h"
 
 namespace k27305 {
 namespace {
 
 constexpr std::string_view kNumberStart = ".0123456789";
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
 
 double Converted(double x, const CommonUnitConvert* converter, std::string_view source_units,
                  const CommonTypeVarRec& var) {
@@ -63,12 +58,12 @@ std::string PrefixBeforeNumber(std::string_view text) {
         text[i] == '-' && i + 1 < text.size() && kNumberStart.find(text[i + 1]) != std::string_view::npos;
     if (digit_start || negative_start) return std::string(text.substr(0, i));
   }
-  return Trim(text);
+  return Trimmed(text);
 }
 
 std::string FormatValueText(const Variant& value, int decimals) {
   const std::string text = VariantText(value);
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = Trimmed(text);
   if (PrefixBeforeNumber(trimmed) == trimmed) return trimmed;
   const auto dot = text.find('.');
   if (dot == std::string::npos) return text;
@@ -82,7 +77,7 @@ SymbolOutcome ApplySymbolRules(const Variant& result, const CommonTypeVarRec& va
   SymbolOutcome out;
   const std::string text = VariantText(result);
   if (!var.gAllowSymbol()) {
-    out.leftover = Trim(text);
+    out.leftover = Trimmed(text);
     return out;
   }
   VarSymbol symbol;
@@ -96,10 +91,11 @@ SymbolOutcome ApplySymbolRules(const Variant& result, const CommonTypeVarRec& va
   }
   const std::string prefix = PrefixBeforeNumber(text);
   if (prefix.empty()) {
-    out.leftover = Trim(text);
+    out.leftover = Trimmed(text);
     return out;
   }
-  const std::string number_text = Trim(std::string_view(text).substr(std::min(prefix.size(), text.size())));
+  const std::string number_text =
+      Trimmed(std::string_view(text).substr(std::min(prefix.size(), text.size())));
   const auto parsed = ParseDouble(number_text);
   bool matched = false;
   for (int i = 1; var.GetSymbolByIndex(i, symbol); ++i) {
@@ -110,7 +106,7 @@ SymbolOutcome ApplySymbolRules(const Variant& result, const CommonTypeVarRec& va
   }
   if (!matched || !parsed) {
     // A symbol that takes no number but has non-numeric text after it stores nothing either.
-    out.leftover = Trim(text);
+    out.leftover = Trimmed(text);
     return out;
   }
   const double x = Converted(*parsed, converter, source_units, var);
@@ -153,10 +149,10 @@ ValueOutcome DecideValue(const Variant& result, const CommonTypeVarRec& var, con
 }
 
 std::optional<std::string> CombineComment(std::optional<std::string> leftover, std::string_view record_comment) {
-  const std::string comment = Trim(record_comment);
+  const std::string comment = Trimmed(record_comment);
   if (comment.empty()) return leftover;
   if (!leftover) return comment;
-  return Trim(*leftover) + "; " + comment;
+  return Trimmed(*leftover) + "; " + comment;
 }
 
 }  // namespace k27305

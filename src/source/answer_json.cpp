@@ -1,23 +1,11 @@
 #include "source/answer_json.h"
 
-#include <cctype>
 #include <string>
 
 #include "source/json_reader.h"
+#include "util/text.h"
 
 namespace k27305 {
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 JsonValue ParseAnswer(std::string_view text, std::string_view answer_name) {
   JsonReader reader;
@@ -53,7 +41,7 @@ const JsonValue* Member(const JsonObject& object, std::string_view name) {
   const JsonValue* found = object.Find(name);
   if (found == nullptr) {
     for (const JsonMember& member : object) {
-      if (SameNoCase(member.name, name)) {
+      if (EqualsNoCase(member.name, name)) {
         found = &member.value;
         break;
       }

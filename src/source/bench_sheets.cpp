@@ -1,13 +1,12 @@
 #include "source/bench_sheets.h"
 
-#include <cctype>
-
 #include "log/app_log.h"
 #include "source/answer_json.h"
 #include "source/json_reader.h"
 #include "target/column_values.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_recordset.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -17,15 +16,6 @@ constexpr std::string_view kBenchMarker = "\\CLB:";
 constexpr std::string_view kSystemId = "SystemID";
 constexpr std::size_t kLogbookNumberFrom = 7;  // after "LBXREF_"
 constexpr std::string_view kDeclarationsSql = "SELECT * from \"SETTINGS\" where Setting like 'LBXREF%'";
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 void CollectSystemIds(const JsonValue& value, std::vector<std::string>& out) {
   if (value.IsArray()) {
@@ -102,7 +92,7 @@ std::vector<LogbookDeclaration> ReadLogbookDeclarations(OdbcConnection& connecti
 
 int FindNoCase(std::string_view value, int start, const std::vector<std::string>& list) {
   for (std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start); i < list.size(); ++i) {
-    if (EqualNoCase(list[i], value)) return static_cast<int>(i);
+    if (EqualsNoCase(list[i], value)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,28 +1,21 @@
 #include "source/c_win_http_request.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "log/app_log.h"
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
 
 constexpr int kTraceLevel = 9;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 }  // namespace
 
 bool IsSecretHeader(std::string_view key) {
-  const std::string name = Lower(key);
+  const std::string name = LowerAscii(key);
   for (const std::string_view part : {"auth", "token", "secret", "password", "cookie", "key", "session"}) {
     if (name.find(part) != std::string::npos) return true;
   }

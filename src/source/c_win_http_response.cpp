@@ -1,18 +1,10 @@
 #include "source/c_win_http_response.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "util/text.h"
 
 namespace k27305 {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 void CWinHttpResponse::SetProperties(HttpAnswer response) {
   Status = static_cast<std::int16_t>(response.status);
@@ -23,7 +15,7 @@ void CWinHttpResponse::SetProperties(HttpAnswer response) {
 
 std::optional<std::string> CWinHttpResponse::GetResponseHeader(std::string_view name) const {
   for (const auto& header : headers_) {
-    if (EqualsIgnoringCase(header.key, name)) return header.Value;
+    if (EqualsNoCase(header.key, name)) return header.Value;
   }
   return std::nullopt;
 }

@@ -1,21 +1,13 @@
 #include "source/custom_source.h"
 
 #include "target/facility_write_state.h"
+#include "util/text.h"
 
 namespace k27305 {
-namespace {
-
-std::string TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-}  // namespace
 
 TransportSettings CustomSource::ReadTransportSettings(const QENConfiguration& config) {
   TransportSettings settings;
-  settings.proxy_server = TrimBlanks(config.item("K27305\\PROXY_SERVER"));
+  settings.proxy_server = Trimmed(config.item("K27305\\PROXY_SERVER"), " ");
   settings.ca_bundle = config.item("K27305\\CA_BUNDLE");
   settings.connect_to = config.item("K27305\\CONNECT_TO");
   return settings;
@@ -34,7 +26,7 @@ CustomSource::CustomSource(const QENConfiguration& config)
   FacilityWriteState& bench = AppFacilityWriteState();
   bench.QuilletEnabled = config.item("K27305\\QUILLET") == "TRUE";
   // An empty setting would leave no column to look people up in; the default column stays then.
-  const std::string people_field = TrimBlanks(config.item("K27305\\QL-NIMBRA-UNF"));
+  const std::string people_field = Trimmed(config.item("K27305\\QL-NIMBRA-UNF"), " ");
   if (!people_field.empty()) bench.QuilletPeopleField = people_field;
 }
 

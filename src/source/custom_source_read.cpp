@@ -22,6 +22,7 @@
 #include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305 {
 
@@ -44,10 +45,8 @@ constexpr std::string_view kRootSchema = "QENROOT";
 constexpr std::string_view kSymbolsSql = "Select * from SYMBOLS ORDER BY ID";
 constexpr std::string_view kInitFailedMessage = "Unable to init Corvane Tessary Connection Manager";
 
-std::string UpperTrimmed(std::string_view text) { return UpperText(TrimText(text)); }
-
 std::string SelectionKey(std::string_view location, std::string_view test) {
-  return UpperTrimmed(location) + kKeySeparator + UpperTrimmed(test);
+  return TrimmedUpper(location) + kKeySeparator + TrimmedUpper(test);
 }
 
 void Status(const std::string& line) { LogActivity(line, 0); }
@@ -238,8 +237,8 @@ void CustomSource::FetchSelectedMeasurements(ReadState& state) {
   IfAnswered(lp_answer, "GetLP", [&](const JsonValue& answer) { state.reference.LoadLocationParameters(answer); });
 
   for (const SourceLocationParameter& lp : state.reference.LocationParameters()) {
-    const std::string location = UpperTrimmed(state.reference.LocationName(lp.location_id));
-    const std::string parameter = UpperTrimmed(state.reference.ParameterName(lp.key_name));
+    const std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
+    const std::string parameter = TrimmedUpper(state.reference.ParameterName(lp.key_name));
     if (state.variable_keys.count(location + kKeySeparator + parameter) == 0) continue;
     std::string answer = GetStandardMeasurements(access_token_, lp.id);
     Status("Standard Measurement for " + location + " " + lp.key_name + " LPID=" + lp.id + " returned " +

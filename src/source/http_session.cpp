@@ -4,6 +4,8 @@
 #include <cctype>
 #include <mutex>
 
+#include "util/text.h"
+
 namespace k27305 {
 namespace {
 
@@ -27,19 +29,6 @@ bool HasLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   static_cast<HttpAnswer*>(user)->body.append(data, size * count);
   return size * count;
@@ -49,16 +38,15 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
 // answer's status and headers are kept.
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
   auto& answer = *static_cast<HttpAnswer*>(user);
-  const std::string_view line = Trim(std::string_view(data, size * count));
+  const std::string_view line = TrimmedView(std::string_view(data, size * count));
   if (line.substr(0, 5) == "HTTP/") {
     answer.headers.clear();
     const auto first_space = line.find(' ');
     const auto second_space = first_space == std::string_view::npos ? first_space : line.find(' ', first_space + 1);
     answer.status_text =
-        second_space == std::string_view::npos ? std::string() : std::string(Trim(line.substr(second_space + 1)));
+        second_space == std::string_view::npos ? std::string() : Trimmed(line.substr(second_space + 1));
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-    answer.headers.push_back(
-        CRequestHeader{std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+    answer.headers.push_back(CRequestHeader{Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1))});
   }
   return size * count;
 }
@@ -78,7 +66,7 @@ HttpSession::HttpSession(TransportSettings settings) : settings_(std::move(setti
   std::string_view rest = settings_.connect_to;
   while (!rest.empty()) {
     const auto separator = rest.find(';');
-    const std::string_view entry = Trim(rest.substr(0, separator));
+    const std::string_view entry = TrimmedView(rest.substr(0, separator));
     if (!entry.empty()) AppendToList(connect_to_, std::string(entry));
     rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
   }
@@ -150,7 +138,7 @@ HttpSession::SlistPtr HttpSession::BuildHeaderList(std::string_view verb,
       throw HttpTransportError(CURLE_BAD_FUNCTION_ARGUMENT,
                                "The value of request header \"" + header.key + "\" holds a line break");
     }
-    has_content_type = has_content_type || EqualsIgnoringCase(header.key, "Content-Type");
+    has_content_type = has_content_type || EqualsNoCase(header.key, "Content-Type");
     // "Name;" is curl's way of sending a header with an empty value.
     AppendToList(list, header.Value.empty() ? header.key + ";" : header.key + ": " + header.Value);
   }
@@ -182,7 +170,7 @@ HttpAnswer HttpSession::Perform(std::string_view verb, const std::string& url,
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
   if (code != CURLE_OK) {
     std::string description = curl_easy_strerror(code);
-    if (error_buffer_[0] != '\0') description += ": " + std::string(Trim(error_buffer_));
+    if (error_buffer_[0] != '\0') description += ": " + Trimmed(error_buffer_);
     throw HttpTransportError(code, description);
   }
   long status = 0;

@@ -5,6 +5,7 @@
 #include "source/answer_json.h"
 #include "source/nimbra_time.h"
 #include "util/number_text.h"
+#include "util/text.h"
 #include "util/time_utils.h"
 
 namespace k27305 {
@@ -14,12 +15,6 @@ constexpr std::string_view kMeasurements = "GetStandardMeasurements";
 constexpr std::string_view kLogEntries = "GetLocLogEntries";
 constexpr std::int64_t kChangeWindowMinutes = 15;
 constexpr int kRecordLogLevel = 9;
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::int64_t MinuteNumber(DateTime time) {
   const std::int64_t seconds = time.SerialSeconds();
@@ -48,7 +43,7 @@ std::string MeasurementValue(const JsonObject& measurement, const NimbraReferenc
 }  // namespace
 
 void ApplyNoteSymbol(std::string& value, std::string& note, const std::vector<std::string>& symbols) {
-  const std::string_view trimmed = TrimBlanks(note);
+  const std::string_view trimmed = TrimmedView(note);
   if (trimmed.empty()) return;
   for (const std::string& symbol : symbols) {
     if (symbol.empty()) continue;
@@ -60,7 +55,7 @@ void ApplyNoteSymbol(std::string& value, std::string& note, const std::vector<st
     if (trimmed.size() > symbol.size() && trimmed.substr(0, symbol.size()) == symbol &&
         trimmed[symbol.size()] == ' ') {
       value = symbol + value;
-      note = std::string(TrimBlanks(trimmed.substr(symbol.size() + 1)));
+      note = Trimmed(trimmed.substr(symbol.size() + 1));
       return;
     }
   }
@@ -130,7 +125,7 @@ void MeasurementTranslator::AddMeasurement(const JsonObject& measurement, std::s
     record.LimsAuditTimeStamp = changed_local;
     if (ChangeTimeReplacesCollected(record.LimsCollectedDate, changed_local)) record.LimsCollectedDate = changed_local;
   }
-  std::string note(TrimBlanks(MemberText(measurement, "n", kMeasurements)));
+  std::string note(TrimmedView(MemberText(measurement, "n", kMeasurements)));
   ApplyNoteSymbol(value, note, reference_.Symbols());
 
   if (const SourceLocationParameter* lp = reference_.FindLocationParameter(lp_id)) {

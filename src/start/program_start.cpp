@@ -1,7 +1,6 @@
 #include "start/program_start.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "config/app_config.h"
@@ -16,16 +15,10 @@
 #include "start/start_settings.h"
 #include "util/net_info.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
 
 std::string_view TrueFalse(bool value) { return value ? "True" : "False"; }
 
@@ -69,7 +62,7 @@ std::string JoinArguments(int argc, const char* const* argv) {
 }
 
 RunMode ModeFromCommandLine(std::string_view command_line) {
-  return UpperCase(command_line) == "NTSERVICE" ? RunMode::kService : RunMode::kInteractive;
+  return UpperAscii(command_line) == "NTSERVICE" ? RunMode::kService : RunMode::kInteractive;
 }
 
 std::string_view LogPostfixOf(RunMode mode) {

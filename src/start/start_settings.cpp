@@ -1,7 +1,6 @@
 #include "start/start_settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "log/qen_logger_txt.h"
 #include "util/number_text.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -20,12 +20,6 @@ int ClampedWholeNumber(std::string_view text, int low, int high, int fallback) {
   // Rounds half to even, as a whole-number conversion of the setting always did.
   const double rounded = std::nearbyint(*value);
   return static_cast<int>(std::clamp(rounded, static_cast<double>(low), static_cast<double>(high)));
-}
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 }  // namespace
@@ -51,7 +45,7 @@ int ApplyLogRetention(QENConfiguration& config, QENLoggerTXT& log) {
 }
 
 bool EncryptionRequested(const QENConfiguration& config) {
-  return UpperCase(config.item(kEncryptConfigKey)) == "YES";
+  return UpperAscii(config.item(kEncryptConfigKey)) == "YES";
 }
 
 void ReadCsvFlags(const QENConfiguration& config, ProcessFlags& flags, QENLoggerTXT* log) {

@@ -1,11 +1,11 @@
 #include "target/column_values.h"
 
-#include <cctype>
 #include <charconv>
 #include <stdexcept>
 #include <vector>
 
 #include "util/number_text.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -73,18 +73,6 @@ std::optional<DateTime> ParseUsDate(std::string_view text) {
 
 }  // namespace
 
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string TrimText(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 std::string ColumnText(const DbValue& value, std::string_view what) {
   if (const auto* date = std::get_if<DateTime>(&value)) return date->Format("mm/dd/yyyy HH:nn:ss");
   if (std::holds_alternative<DbBytes>(value)) {
@@ -112,7 +100,7 @@ DateTime ColumnDate(const DbValue& value) {
 }
 
 std::optional<DateTime> ParseDateText(std::string_view text) {
-  const std::string trimmed = TrimText(text);
+  const std::string trimmed = Trimmed(text);
   std::string_view view = trimmed;
   if (view.size() >= 10 && view[4] == '-') {
     // A fraction of a second after the seconds is dropped.

@@ -12,10 +12,6 @@ namespace k27305 {
 // Readers for catalogue and bookkeeping columns whose stored type varies between databases: they take a
 // value as the program needs it and treat what does not fit as absent instead of failing.
 
-std::string UpperText(std::string_view text);
-// Without blanks, tabs and line breaks at either end.
-std::string TrimText(std::string_view text);
-
 // The value as text; NULL gives "". Throws std::invalid_argument naming `what` for binary data.
 std::string ColumnText(const DbValue& value, std::string_view what);
 // A number, or text holding a plain decimal number; anything else (NULL included) gives no value.

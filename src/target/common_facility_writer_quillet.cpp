@@ -9,6 +9,7 @@
 #include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "target/value_table_common.h"
+#include "util/text.h"
 #include "util/variable_types.h"
 
 namespace k27305 {
@@ -16,23 +17,6 @@ namespace {
 
 constexpr std::string_view kDefaultSampleNumFormat = "yymmdd-ssss";
 constexpr int kSampleNumberAttempts = 3;
-
-bool IsPlainIdentifier(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 std::string ZeroPadded(std::int64_t n, std::size_t width) {
   std::string digits = std::to_string(n);
@@ -222,7 +206,7 @@ std::string CommonFacilityWriter::GetNextTextSampNum(DateTime inDate) {
     std::string format =
         Setting(cnn, "Select CURVALUE From SETTINGS Where SETTING = 'QUILLET-SAMPLENUM-FORMAT'").value_or("");
     if (format.empty()) format = kDefaultSampleNumFormat;
-    const std::string upper = Upper(format);
+    const std::string upper = UpperAscii(format);
     if (upper == "YYYYSSSSS") {
       const std::string year = clock_->Now().Format("yyyy");
       const std::optional<std::int64_t> last =

@@ -7,6 +7,7 @@
 #include "target/common_facility_writer.h"
 #include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -16,23 +17,6 @@ constexpr std::string_view kRivn = "CommonFacilityWriter.WriteToCorvaneTessaryri
 void Log(std::string_view line, int level) {
   QENLoggerTXT& log = AppLog();
   if (log.ShouldLog(level)) log.WriteLog(line, level);
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-bool IsPlainIdentifier(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
 }
 
 // Columns that the writer sets itself and that a field must never name.
@@ -47,7 +31,7 @@ const std::set<std::string>& CommonFacilityWriter::KnownColumns(const std::strin
   if (found != known_columns_.end()) return found->second;
   const OdbcRecordset empty = Connection().Query("select * from " + table + " where 1=0");
   std::set<std::string> columns;
-  for (std::size_t i = 0; i < empty.FieldCount(); ++i) columns.insert(Upper(empty.FieldName(i)));
+  for (std::size_t i = 0; i < empty.FieldCount(); ++i) columns.insert(UpperAscii(empty.FieldName(i)));
   return known_columns_.emplace(table, std::move(columns)).first->second;
 }
 
@@ -60,7 +44,7 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
     std::vector<std::pair<std::string, std::string>> accepted;
     std::set<std::string> taken;
     fields.ForEach([&](const std::string& key, const std::string& value) {
-      const std::string column = Upper(key);
+      const std::string column = UpperAscii(key);
       if (!IsPlainIdentifier(key) || IsKeyOrAuditColumn(column) || !known.contains(column)) {
         Log(std::string(kRivn) + "the table " + t + " has no additional information column [" + key +
                 "]; this field is not written.",

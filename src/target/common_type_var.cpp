@@ -1,26 +1,14 @@
 #include "target/common_type_var.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "config/qen_configuration.h"
 #include "log/app_log.h"
 #include "log/log_activity.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // The index key joins its parts with a character that no key holds.
 std::string IndexKey(std::initializer_list<std::string_view> parts) {
@@ -41,7 +29,7 @@ bool CommonTypeVar::IgnoreCaseFromConfig(const QENConfiguration& config) {
 }
 
 std::string CommonTypeVar::RecordKey(std::string_view facilID, int VarId) {
-  return Upper(facilID) + "~" + std::to_string(VarId);
+  return UpperAscii(facilID) + "~" + std::to_string(VarId);
 }
 
 void CommonTypeVar::ResetRecords(int expected_count) {
@@ -71,11 +59,11 @@ const CommonTypeVarRec* CommonTypeVar::GetVarRecord(std::string_view facilID, in
 }
 
 std::string CommonTypeVar::Key(std::string_view text) const {
-  return ignore_case_ ? Upper(text) : std::string(text);
+  return ignore_case_ ? UpperAscii(text) : std::string(text);
 }
 
 bool CommonTypeVar::Same(std::string_view given, std::string_view stored) const {
-  return ignore_case_ ? Upper(given) == Upper(stored) : given == stored;
+  return ignore_case_ ? UpperAscii(given) == UpperAscii(stored) : given == stored;
 }
 
 // The record map's keys are enumerated once; each record's rank in that order lets lookups list their
@@ -124,7 +112,9 @@ std::string CommonTypeVar::JoinMatches(const std::vector<Candidate>* candidates,
 
 bool CommonTypeVar::TestListContains(std::string_view tests, std::string_view wanted, std::string_view separator,
                                      bool ignore_case) {
-  const auto equal = [&](std::string_view item) { return ignore_case ? Upper(item) == Upper(wanted) : item == wanted; };
+  const auto equal = [&](std::string_view item) {
+    return ignore_case ? UpperAscii(item) == UpperAscii(wanted) : item == wanted;
+  };
   if (separator.empty()) return equal(tests);
   std::size_t start = 0;
   while (true) {
@@ -144,8 +134,8 @@ std::string CommonTypeVar::GetVarFromLocTest(std::string_view facilID, std::stri
   try {
     // Ignoring case, this lookup also forgives blanks around the given keys.
     if (ignore_case_) {
-      aLIMS_Loc = Trim(aLIMS_Loc);
-      aLIMS_Test = Trim(aLIMS_Test);
+      aLIMS_Loc = TrimmedView(aLIMS_Loc);
+      aLIMS_Test = TrimmedView(aLIMS_Test);
     }
     return JoinMatches(CandidatesByLocationTest(facilID, aLIMS_Loc, aLIMS_Test),
                        [](const CommonTypeVarRec&) { return true; });

@@ -13,6 +13,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/text.h"
 #include "util/variable_types.h"
 
 namespace k27305 {
@@ -119,7 +120,7 @@ void ReadLogbookReferences(OdbcConnection& facility_connection, const std::strin
     const std::string value = TextColumn(rows, "CurValue");
     if (setting.size() < 8) continue;
     // Bench-sheet logbooks are declared the same way and read with the bench sheets.
-    if (UpperText(value).find(kBenchSheetMark) != std::string::npos) continue;
+    if (UpperAscii(value).find(kBenchSheetMark) != std::string::npos) continue;
     logbook_ids.push_back(setting.substr(7));
     facilities.push_back(facility);
     locations.push_back(value);

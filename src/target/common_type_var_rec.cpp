@@ -1,20 +1,8 @@
 #include "target/common_type_var_rec.h"
 
-#include <cctype>
+#include "util/text.h"
 
 namespace k27305 {
-namespace {
-
-std::string TrimmedUpper(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 void CommonTypeVarRec::LoadTextListHash(std::string_view what) {
   text_list_.clear();

@@ -6,6 +6,7 @@
 
 #include "log/log_activity.h"
 #include "util/number_text.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -31,12 +32,6 @@ constexpr std::array<DefaultSlot, 28> kDefaultSlots = {{
     {"deg.c", "-2", "degf"},        {"degreesc", "-2", "degf"},     {"degreec", "-2", "degf"},
     {"degreec.", "-2", "degf"},
 }};
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 }  // namespace
 
@@ -88,8 +83,8 @@ void CommonUnitConvert::AddConversion(std::string_view fromUnit, std::string_vie
 double CommonUnitConvert::GetConvertedResult(double value, std::string_view fromUnit,
                                              std::string_view toUnit) const {
   if (!enabled_) return value;
-  const std::string from = NormaliseUnit(TrimBlanks(fromUnit));
-  const std::string to = NormaliseUnit(TrimBlanks(toUnit));
+  const std::string from = NormaliseUnit(TrimmedView(fromUnit));
+  const std::string to = NormaliseUnit(TrimmedView(toUnit));
   if (from.empty() || to.empty() || from == to) return value;
   const int* table = by_to_unit_.Find(to);
   const double* factor = table ? from_tables_[static_cast<std::size_t>(*table)].Find(from) : nullptr;
@@ -149,8 +144,8 @@ void ApplyUnitConversionSettings(const UnitConversionSettings& settings, QENConf
        ++slot) {
     const UnitConversionRow& row = settings.rows[slot - 1];
     config.item(UnitSlotKey(slot, "ENABLED"), row.enabled ? "TRUE" : "FALSE");
-    config.item(UnitSlotKey(slot, "FROMUNIT"), TrimBlanks(row.from_unit));
-    config.item(UnitSlotKey(slot, "TOUNIT"), TrimBlanks(row.to_unit));
+    config.item(UnitSlotKey(slot, "FROMUNIT"), TrimmedView(row.from_unit));
+    config.item(UnitSlotKey(slot, "TOUNIT"), TrimmedView(row.to_unit));
     switch (row.type) {
       case UnitConversionType::DegreesFToC:
         config.item(UnitSlotKey(slot, "FACTOR"), "-1");

@@ -1,6 +1,5 @@
 #include "target/common_var_gatherer.h"
 
-#include <cctype>
 #include <exception>
 
 #include "config/app_config.h"
@@ -12,6 +11,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/text.h"
 #include "util/time_utils.h"
 
 namespace k27305 {
@@ -56,8 +56,8 @@ HashTable<std::string> ReadAdditionalInfoColumns(OdbcConnection& facility, std::
   columns.SetSize(31, 32, 16);
   OdbcRecordset rows = facility.Query(db_type == kDbTypeOracle ? kOracleColumnsSql : kSqlServerColumnsSql);
   for (; !rows.Eof(); rows.MoveNext()) {
-    const std::string name = UpperText(ColumnText(rows.Value(std::size_t{0}), "column name"));
-    const std::string type = UpperText(ColumnText(rows.Value(std::size_t{1}), "column type"));
+    const std::string name = UpperAscii(ColumnText(rows.Value(std::size_t{0}), "column name"));
+    const std::string type = UpperAscii(ColumnText(rows.Value(std::size_t{1}), "column type"));
     const std::string length =
         IsTextColumnType(type) ? ColumnText(rows.Value(std::size_t{2}), "column length") : "";
     if (!name.empty()) columns.item(name, type + "\t" + length);
@@ -94,7 +94,7 @@ bool CommonVarGatherer::ReadCorvaneTessary(std::int32_t interface_id, OdbcConnec
     variable_list_.clear();
     facility_cursor_ = variable_cursor_ = -1;
 
-    const std::string limit = UpperText(AppConfig().item(kLimitFacilityKey));
+    const std::string limit = UpperAscii(AppConfig().item(kLimitFacilityKey));
     OdbcRecordset rows;
     if (!limit.empty()) {
       LogActivity("Limiting gathering variables to facility: " + limit, 1);
@@ -106,7 +106,7 @@ bool CommonVarGatherer::ReadCorvaneTessary(std::int32_t interface_id, OdbcConnec
       rows = aRootCNN.Query(kAllFacilitiesSql);
     }
     for (; !rows.Eof(); rows.MoveNext()) {
-      const std::string facility = UpperText(TrimText(ColumnText(rows.Value(std::size_t{0}), "filename")));
+      const std::string facility = TrimmedUpper(ColumnText(rows.Value(std::size_t{0}), "filename"));
       if (facility.empty()) continue;
       GatherFacility(interface_id, facility);
       facility_names_.item(facility, ColumnText(rows.Value(std::size_t{1}), "name"));
@@ -153,7 +153,7 @@ void CommonVarGatherer::GatherFacility(std::int32_t interface_id, const std::str
 }
 
 bool CommonVarGatherer::ADHOCAddVariable(std::string_view FacilityID, std::int32_t VarId) {
-  const std::string facility = UpperText(FacilityID);
+  const std::string facility = UpperAscii(FacilityID);
   const std::string entry = "," + std::to_string(VarId);
   std::string* list = facilities_.Find(facility);
   if (list == nullptr) {
@@ -223,17 +223,17 @@ std::int32_t CommonVarGatherer::Current_Variable() const {
 }
 
 std::string CommonVarGatherer::FacilityVariables(std::string_view facility) const {
-  const std::string key = UpperText(facility);
+  const std::string key = UpperAscii(facility);
   return key.empty() ? std::string() : facilities_.item(key);
 }
 
 std::string CommonVarGatherer::FacilityName(std::string_view facility) const {
-  const std::string key = UpperText(facility);
+  const std::string key = UpperAscii(facility);
   return key.empty() ? std::string() : facility_names_.item(key);
 }
 
 const HashTable<std::string>* CommonVarGatherer::AdditionalInfoColumns(std::string_view facility) const {
-  const std::string key = UpperText(facility);
+  const std::string key = UpperAscii(facility);
   return key.empty() ? nullptr : additional_info_.Find(key);
 }
 
@@ -257,12 +257,12 @@ bool CommonVarGatherer::ReadAboutCollector(std::int32_t interface_id, OdbcConnec
 
     Collector collector;
     collector.id = interface_id;
-    collector.changed_audit_user = TrimText(ColumnText(row.Value("audituser"), "audituser"));
+    collector.changed_audit_user = Trimmed(ColumnText(row.Value("audituser"), "audituser"));
     collector.changed_time_stamp = ColumnDate(row.Value("audittimestamp"));
-    collector.name = TrimText(ColumnText(row.Value("name"), "name"));
-    collector.description = TrimText(ColumnText(row.Value("description"), "description"));
+    collector.name = Trimmed(ColumnText(row.Value("name"), "name"));
+    collector.description = Trimmed(ColumnText(row.Value("description"), "description"));
     collector.enabled = ColumnNumber(row.Value("enabled")).value_or(0) != 0;
-    collector.write_as_user = TrimText(ColumnText(row.Value("override_audituser"), "override_audituser"));
+    collector.write_as_user = Trimmed(ColumnText(row.Value("override_audituser"), "override_audituser"));
     collector.date_adjust = ColumnNumber(row.Value("collector_dateadjust")).value_or(0);
     collector.time_zone_id =
         static_cast<std::int32_t>(ColumnNumber(row.Value("collector_qentimezoneid")).value_or(0));

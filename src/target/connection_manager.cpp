@@ -3,25 +3,9 @@
 #include "target/database_password.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_connection_string.h"
+#include "util/text.h"
 
 namespace k27305 {
-namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-}  // namespace
 
 ConnectionManager::ConnectionManager() : ConnectionManager(DatabasePassword()) {}
 
@@ -32,11 +16,12 @@ bool ConnectionManager::Init(std::int16_t aDB_TYPE, std::string_view aDB_PROVIDE
                              bool aPersistSecurityInfo, std::int32_t CnnTimeout_Sec,
                              std::int32_t CommandTimeout_Sec) {
   if (aDB_TYPE != kDbTypeOracle && aDB_TYPE != kDbTypeSqlServer) return false;
-  if (Trim(aDB_PROVIDER).empty() || Trim(aDB_DATASOURCE).empty()) return false;
+  if (TrimmedView(aDB_PROVIDER, kSpaceOrTab).empty() || TrimmedView(aDB_DATASOURCE, kSpaceOrTab).empty())
+    return false;
   db_type_ = aDB_TYPE;
-  db_provider_ = Trim(aDB_PROVIDER);
-  db_datasource_ = Trim(aDB_DATASOURCE);
-  db_customization_ = Trim(aDB_CUSTOMIZATION);
+  db_provider_ = TrimmedView(aDB_PROVIDER, kSpaceOrTab);
+  db_datasource_ = TrimmedView(aDB_DATASOURCE, kSpaceOrTab);
+  db_customization_ = TrimmedView(aDB_CUSTOMIZATION, kSpaceOrTab);
   connection_timeout_s_ = CnnTimeout_Sec;
   command_timeout_s_ = CommandTimeout_Sec;
   persist_security_info_ = aPersistSecurityInfo;
@@ -51,8 +36,8 @@ bool ConnectionManager::RefreshDsHASH(OdbcConnection& LiveCnnToQENROOT) {
     HashTable<std::string> map;
     if (facilities.RecordCount() > 0) map.SetSize(static_cast<int>(facilities.RecordCount() * 2));
     for (; !facilities.Eof(); facilities.MoveNext()) {
-      map.Add(Upper(facilities.Text("filename").value_or("")),
-              std::string(Trim(facilities.Text("directory").value_or(""))));
+      map.Add(UpperAscii(facilities.Text("filename").value_or("")),
+              Trimmed(facilities.Text("directory").value_or(""), kSpaceOrTab));
     }
     data_sources_ = std::move(map);
     return true;
@@ -72,11 +57,11 @@ void ConnectionManager::ConfigCnn4QENROOT(OdbcConnection& objCnn2Configure) {
 }
 
 void ConnectionManager::ConfigCnn4FACILITY(OdbcConnection& objCnn2Configure, std::string_view FacilityID) {
-  Configure(objCnn2Configure, Trim(FacilityID));
+  Configure(objCnn2Configure, TrimmedView(FacilityID, kSpaceOrTab));
 }
 
 std::string ConnectionManager::BuildConnectionString(std::string_view userString) {
-  const std::string user = Upper(userString);
+  const std::string user = UpperAscii(userString);
   std::string data_source = db_datasource_;
   if (user != "QENROOT" && data_source_replace_) {
     const std::string* mapped =

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "util/text.h"
+
 namespace k27305 {
 namespace {
 
@@ -17,13 +19,6 @@ namespace {
   text += shown.substr(0, 80);
   text += "'";
   throw std::invalid_argument(text);
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 std::string NumberText(double value) {
@@ -66,7 +61,7 @@ std::optional<double> DbValueDouble(const DbValue& value, std::string_view what)
   if (const auto* number = std::get_if<double>(&value)) return *number;
   if (const auto* number = std::get_if<std::int64_t>(&value)) return static_cast<double>(*number);
   if (const auto* text = std::get_if<std::string>(&value)) {
-    const std::string_view trimmed = Trimmed(*text);
+    const std::string_view trimmed = TrimmedView(*text);
     double number = 0;
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
     if (result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size() && !trimmed.empty())
@@ -81,7 +76,7 @@ std::optional<std::int64_t> DbValueInt64(const DbValue& value, std::string_view 
   if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
   if (std::holds_alternative<std::string>(value) || std::holds_alternative<double>(value)) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-      const std::string_view trimmed = Trimmed(*text);
+      const std::string_view trimmed = TrimmedView(*text);
       std::int64_t number = 0;
       const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
       if (result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size() && !trimmed.empty()) {
@@ -101,7 +96,7 @@ std::optional<DateTime> DbValueDateTime(const DbValue& value, std::string_view w
   if (IsNull(value)) return std::nullopt;
   if (const auto* date = std::get_if<DateTime>(&value)) return *date;
   if (const auto* text = std::get_if<std::string>(&value)) {
-    if (auto parsed = DateTime::ParseIso(WithoutFraction(Trimmed(*text)))) return parsed;
+    if (auto parsed = DateTime::ParseIso(WithoutFraction(TrimmedView(*text)))) return parsed;
   }
   ThrowUnreadable(what, "a date", DbValueText(value, what).value_or(""));
 }

@@ -5,23 +5,10 @@
 
 #include "target/odbc_statement.h"
 #include "target/odbc_text.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
   if (what.empty()) return;
@@ -46,12 +33,12 @@ void SetTimeout(const OdbcHandle& dbc, SQLINTEGER attribute, std::int32_t second
 }  // namespace
 
 std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword) {
-  const std::string wanted = Upper(keyword);
+  const std::string wanted = UpperAscii(keyword);
   std::size_t at = 0;
   while (at < connection_string.size()) {
     const auto equals = connection_string.find('=', at);
     if (equals == std::string_view::npos) break;
-    const std::string key = Upper(Trim(connection_string.substr(at, equals - at)));
+    const std::string key = UpperAscii(TrimmedView(connection_string.substr(at, equals - at), " "));
     std::string value;
     std::size_t next = equals + 1;
     if (next < connection_string.size() && connection_string[next] == '{') {

@@ -2,23 +2,10 @@
 
 #include <vector>
 
+#include "util/text.h"
+
 namespace k27305 {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Braces keep blanks and braces of a value; a "}" inside is doubled.
 std::string Braced(std::string_view value) {
@@ -55,26 +42,26 @@ std::string ToOdbcConnectionString(std::string_view connection_text, std::int16_
     const auto end = semicolon == std::string_view::npos ? connection_text.size() : semicolon;
     const std::string_view piece = connection_text.substr(at, end - at);
     at = end + 1;
-    if (Trim(piece).empty()) continue;
+    if (TrimmedView(piece, kSpaceOrTab).empty()) continue;
     const auto equals = piece.find('=');
-    const std::string_view key = Trim(piece.substr(0, equals));
+    const std::string_view key = TrimmedView(piece.substr(0, equals), kSpaceOrTab);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
     if (EqualsNoCase(key, "Provider")) {
-      Append(known, "DRIVER", Braced(Trim(value)));
+      Append(known, "DRIVER", Braced(TrimmedView(value, kSpaceOrTab)));
     } else if (EqualsNoCase(key, "Data Source")) {
-      Append(known, db_type == 1 ? "DBQ" : "SERVER", QuotedIfNeeded(Trim(value)));
+      Append(known, db_type == 1 ? "DBQ" : "SERVER", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
     } else if (EqualsNoCase(key, "Initial Catalog")) {
-      Append(known, "DATABASE", QuotedIfNeeded(Trim(value)));
+      Append(known, "DATABASE", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
     } else if (EqualsNoCase(key, "User ID")) {
-      Append(known, "UID", QuotedIfNeeded(Trim(value)));
+      Append(known, "UID", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
     } else if (EqualsNoCase(key, "Password")) {
       Append(known, "PWD", QuotedIfNeeded(value));
     } else if (EqualsNoCase(key, "Persist Security Info") || EqualsNoCase(key, "OLE DB Services") ||
                EqualsNoCase(key, "Application Name")) {
       continue;
     } else {
-      extra += Trim(piece);
+      extra += TrimmedView(piece, kSpaceOrTab);
       extra += ';';
     }
   }

@@ -8,17 +8,10 @@
 
 #include "target/odbc_handle.h"
 #include "target/odbc_text.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 enum class Fetch { kInteger, kDouble, kTimestamp, kBinary, kText };
 
@@ -138,7 +131,7 @@ OdbcRecordset OdbcRecordset::FetchAll(SQLHSTMT statement) {
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(name_length, 0)),
                                               std::size(name) - 1);
     result.names_.push_back(FromSqlWide(name, length));
-    result.index_.try_emplace(Upper(result.names_.back()), result.names_.size() - 1);
+    result.index_.try_emplace(UpperAscii(result.names_.back()), result.names_.size() - 1);
     kinds.push_back(FetchKind(sql_type, scale, precision));
   }
   for (;;) {
@@ -161,7 +154,7 @@ const std::string& OdbcRecordset::FieldName(std::size_t index) const {
 }
 
 std::optional<std::size_t> OdbcRecordset::FindField(std::string_view name) const {
-  const auto found = index_.find(Upper(name));
+  const auto found = index_.find(UpperAscii(name));
   if (found == index_.end()) return std::nullopt;
   return found->second;
 }

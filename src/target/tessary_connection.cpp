@@ -8,6 +8,7 @@
 #include "log/log_activity.h"
 #include "target/odbc_error.h"
 #include "util/process_flags.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -24,9 +25,7 @@ constexpr std::string_view kCommandTimeoutKey = "CORVANETESSARY\\CORVANETESSARY_
 // The whole number held by a setting, within [low, high]; throws std::invalid_argument naming the key.
 std::int64_t WholeNumberInRange(std::string_view key, std::int64_t low, std::int64_t high) {
   const std::string text = AppConfig().item(key);
-  std::string_view trimmed = text;
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  const std::string_view trimmed = TrimmedView(text, " ");
   std::int64_t number = 0;
   const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
   if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() ||

@@ -1,6 +1,7 @@
 #include "target/value_table_common.h"
 
 #include "target/odbc_statement.h"
+#include "util/text.h"
 
 namespace k27305 {
 
@@ -9,11 +10,7 @@ void DeclareParameters(OdbcStatement& statement, std::initializer_list<ParamSpec
     statement.AddParameter(parameter.type, parameter.direction, parameter.size);
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string TrimBlanks(std::string_view text) { return Trimmed(text, " "); }
 
 std::optional<int> OptionalInt(const OdbcStatement& statement, std::size_t index) {
   const std::optional<std::int64_t> number = statement.Int64(index);

@@ -1,10 +1,11 @@
 #include "util/date_time.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -39,12 +40,7 @@ struct Token {
 };
 
 bool StartsWithCi(std::string_view s, std::size_t pos, std::string_view what) {
-  if (s.size() - pos < what.size()) return false;
-  for (std::size_t i = 0; i < what.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(s[pos + i])) != std::toupper(static_cast<unsigned char>(what[i])))
-      return false;
-  }
-  return true;
+  return s.size() - pos >= what.size() && EqualsNoCase(s.substr(pos, what.size()), what);
 }
 
 std::vector<Token> Tokenize(std::string_view pattern) {

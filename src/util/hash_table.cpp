@@ -2,14 +2,6 @@
 
 namespace k27305::hash_table_detail {
 
-std::string UpperAscii(std::string_view key) {
-  std::string out(key);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 void ThrowInvalidKey() { throw NumberedError(1001, "Invalid key"); }
 
 void ThrowNotEmpty() { throw NumberedError(1001, "The Hash Table isn't empty"); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/numbered_error.h"
+#include "util/text.h"
 
 namespace k27305 {
 
@@ -22,7 +23,6 @@ constexpr std::uint32_t HashKey(std::string_view key) {
   return hash;
 }
 
-std::string UpperAscii(std::string_view key);
 [[noreturn]] void ThrowInvalidKey();
 [[noreturn]] void ThrowNotEmpty();
 [[noreturn]] void ThrowDuplicateKey(std::string_view key);
@@ -152,7 +152,7 @@ class HashTable {
 
   std::string NormalKey(std::string_view key) const {
     if (key.empty()) hash_table_detail::ThrowInvalidKey();
-    return ignore_case_ ? hash_table_detail::UpperAscii(key) : std::string(key);
+    return ignore_case_ ? UpperAscii(key) : std::string(key);
   }
 
   std::size_t Bucket(std::string_view normal) const {

@@ -3,17 +3,12 @@
 #include <charconv>
 #include <system_error>
 
+#include "util/text.h"
+
 namespace k27305 {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::size_t SkipDigits(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsDigit(text[pos])) ++pos;
@@ -50,7 +45,7 @@ std::string FormatShortest(double value) {
 }
 
 std::optional<double> ParseDouble(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimmedView(text, kSpaceOrTab);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

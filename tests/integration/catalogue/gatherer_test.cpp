@@ -10,6 +10,7 @@
 #include "catalogue_fixture.h"
 #include "target/column_values.h"
 #include "target/common_var_gatherer.h"
+#include "util/text.h"
 #include "util/time_utils.h"
 
 namespace k27305::testing {
@@ -67,7 +68,7 @@ TEST_P(Gathering, FacilityLimitIsComparedAsAValue) {
     for (const auto& [facility, variables] : Walk(gatherer)) facilities.push_back(facility);
     EXPECT_EQ(facilities, c.facilities) << "limit '" << c.limit << "'";
     EXPECT_EQ(gatherer.TotalFacility(), static_cast<int>(c.facilities.size())) << "limit '" << c.limit << "'";
-    EXPECT_TRUE(Logged("Limiting gathering variables to facility: " + UpperText(c.limit))) << c.limit;
+    EXPECT_TRUE(Logged("Limiting gathering variables to facility: " + UpperAscii(c.limit))) << c.limit;
   }
 }
 
