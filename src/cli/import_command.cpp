@@ -10,6 +10,7 @@
 #include "import/csv_import_driver.h"
 #include "import/import_driver.h"
 #include "import/import_interaction.h"
+#include "import/import_statistics.h"
 #include "secret_input.h"
 #include "stream_activity_sink.h"
 #include "target/column_values.h"
@@ -163,8 +164,8 @@ int Run(CommandContext& context) {
     ImportDriver driver(answers);
     result = selected ? driver.ImportSelected(args->test_mode) : driver.ImportAll(args->test_mode);
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  if (result.statistics && !sink.SawStatistics()) PrintStatistics(context.out, *result.statistics, elapsed.count());
+  const double elapsed = SecondsSince(started);
+  if (result.statistics && !sink.SawStatistics()) PrintStatistics(context.out, *result.statistics, elapsed);
   if (!result.Succeeded()) return Fail(context, kName, result.reason);
   return kExitOk;
 }

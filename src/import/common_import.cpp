@@ -23,10 +23,6 @@
 namespace k27305 {
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 constexpr std::string_view kDefaultDateTimeText = "mm/dd/yyyy HH:nn:ss";
 
 }  // namespace
@@ -107,16 +103,9 @@ bool CommonImport::ImportFacility(const std::string& facility) {
 }
 
 bool CommonImport::WalkRecords(const std::string& facility) {
-  int record_number = 1;
-  for (; !source_->EOF_LimsRec(); source_->MoveNext_LimsRec(), ++record_number) {
-    if (stop_.Requested()) {
-      LogActivity("Import stopped on request; the facility's last-run date is not stored.", 0);
-      return false;
-    }
-    const CommonTypeLimsMatchRec* rec = source_->Get_LimsRec();
-    if (rec != nullptr && HandleRecord(*rec, facility, record_number) == RecordOutcome::kGiveUp) return false;
-  }
-  return true;
+  return WalkSourceRecords(*source_, stop_, [&](const CommonTypeLimsMatchRec& rec, int record_number) {
+    return HandleRecord(rec, facility, record_number) != RecordOutcome::kGiveUp;
+  });
 }
 
 CommonImport::RecordOutcome CommonImport::HandleRecord(const CommonTypeLimsMatchRec& rec,

@@ -28,10 +28,6 @@ Variant TakenResult(const Variant& result) {
   return result;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 std::optional<CsvInputValue> CsvInputValueOf(const Variant& result, const CsvVariable& row) {
@@ -96,7 +92,7 @@ bool CommonImportCSVFromCSV::StartImport(CommonVarGathererCSV& aVarGatgerer, boo
   } catch (const std::exception&) {
     LogActivity("Error after all facilities processed data in Cleaning Up", 1);
   }
-  stats_.LogSessionStatistics(Seconds(started_));
+  stats_.LogSessionStatistics(SecondsSince(started_));
   return true;
 }
 
@@ -137,16 +133,9 @@ bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
 }
 
 bool CommonImportCSVFromCSV::WalkRecords(CommonFacilityWriterCSV& writer) {
-  int record_number = 1;
-  for (; !source_->EOF_LimsRec(); source_->MoveNext_LimsRec(), ++record_number) {
-    if (stop_.Requested()) {
-      LogActivity("Import stopped on request; the facility's last-run date is not stored.", 0);
-      return false;
-    }
-    const CommonTypeLimsMatchRec* rec = source_->Get_LimsRec();
-    if (rec != nullptr && !HandleRecord(*rec, record_number, writer)) return false;
-  }
-  return true;
+  return WalkSourceRecords(*source_, stop_, [&](const CommonTypeLimsMatchRec& rec, int record_number) {
+    return HandleRecord(rec, record_number, writer);
+  });
 }
 
 bool CommonImportCSVFromCSV::HandleRecord(const CommonTypeLimsMatchRec& rec, int record_number,

@@ -13,6 +13,10 @@ constexpr double kShortestDuration = 0.00001;
 
 }  // namespace
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void ImportStatistics::AddReadStatistics(double seconds, std::int32_t records) {
   read_seconds += std::max(seconds, kShortestDuration);
   read_records += records;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,5 +26,8 @@ struct ImportStatistics {
   // Writes the block to the log at level 0.
   void LogSessionStatistics(double elapsed_seconds) const;
 };
+
+// Seconds from `start` to now on the monotonic clock, so a run over midnight or a clock change still counts.
+double SecondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace k27305

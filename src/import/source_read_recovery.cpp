@@ -12,6 +12,20 @@
 
 namespace k27305 {
 
+bool WalkSourceRecords(CustomSource& source, const StopRequest& stop,
+                       const std::function<bool(const CommonTypeLimsMatchRec&, int)>& handle) {
+  int record_number = 1;
+  for (; !source.EOF_LimsRec(); source.MoveNext_LimsRec(), ++record_number) {
+    if (stop.Requested()) {
+      LogActivity("Import stopped on request; the facility's last-run date is not stored.", 0);
+      return false;
+    }
+    const CommonTypeLimsMatchRec* rec = source.Get_LimsRec();
+    if (rec != nullptr && !handle(*rec, record_number)) return false;
+  }
+  return true;
+}
+
 bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const StopRequest& stop) {
   const int attempts = WholeNumberSetting("SOURCE\\RECOVERY\\ATTEMPTS");
   const std::string seconds_text = AppConfig().item("SOURCE\\RECOVERY\\SECONDS");
@@ -27,9 +41,7 @@ bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const
     bool error = false;
     source.ReadLIMSdata(error);
     if (!error) {
-      stats.AddReadStatistics(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-          static_cast<std::int32_t>(source.RecordCount()));
+      stats.AddReadStatistics(SecondsSince(started), static_cast<std::int32_t>(source.RecordCount()));
       return true;
     }
     ++stats.source_failures;
