@@ -18,7 +18,6 @@
 
 #include "config/app_config.h"
 #include "import/common_import.h"
-#include "import/common_last_run.h"
 #include "log/app_log.h"
 #include "source/json_reader.h"
 #include "support/nimbra_sim.h"
@@ -26,8 +25,6 @@
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
-#include "target/tessary_connection.h"
 #include "util/clock.h"
 #include "util/round_to_decimals.h"
 #include "util/stop_request.h"
@@ -115,27 +112,7 @@ class World {
   }
 
   // What the driver hands to a run: the collector's facility and variables with the tenant's window.
-  CommonVarGatherer Prepare() const {
-    ConnectionManager manager;
-    if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
-    OdbcConnection root;
-    manager.ConfigCnn4QENROOT(root);
-    std::string error_text;
-    if (!OpenTessaryConnection(root, error_text)) throw std::runtime_error(error_text);
-    CommonVarGatherer gatherer;
-    if (!gatherer.ReadAboutCollector(db_->InterfaceId(), root) ||
-        !gatherer.ReadCorvaneTessary(db_->InterfaceId(), root)) {
-      throw std::runtime_error("cannot read the collector's variables");
-    }
-    auto last_run = std::make_shared<CommonLastRun>();
-    last_run->ReadCorvaneTessary(db_->InterfaceId(), root);
-    if (!last_run->ReadCorvaneTessaryFacilLockDates("FAC1"))
-      throw std::runtime_error("cannot read lock dates");
-    last_run->DefaultStart(kWindowStart);
-    last_run->DefaultEnd(kWindowEnd);
-    gatherer.LastRun(last_run);
-    return gatherer;
-  }
+  CommonVarGatherer Prepare() const { return GatherForImport(*db_, "FAC1", kWindowStart, kWindowEnd); }
 
   // What differs between the stored values and the tenant: the first few differences, and how many rows.
   std::string CompareStoredValues(std::size_t& rows) const {

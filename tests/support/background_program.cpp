@@ -1,62 +1,21 @@
 #include "support/background_program.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace k27305::testing {
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{50};
 
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (changes.find(text.substr(0, text.find('='))) == changes.end()) entries.push_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) entries.push_back(name + "=" + *value);
-  }
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 BackgroundProgram::BackgroundProgram(const ProgramRun& run)
-    : io_(std::make_unique<TempFolder>("k27305-background")) {
-  WriteWholeFile(io_->File("stdin"), run.stdin_text);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, io_->File("stdin").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, io_->File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, io_->File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv_texts{run.path};
-  argv_texts.insert(argv_texts.end(), run.args.begin(), run.args.end());
-  std::vector<std::string> env_texts = ChildEnvironment(run.env);
-  std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<char*> envp = Pointers(env_texts);
-  const int spawn_error = posix_spawn(&pid_, run.path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) throw std::runtime_error("cannot start " + run.path + ": " + std::strerror(spawn_error));
-}
+    : io_(std::make_unique<TempFolder>("k27305-background")), pid_(StartProgram(run, *io_)) {}
 
 BackgroundProgram::~BackgroundProgram() {
   if (!ended_ && pid_ > 0) {
@@ -99,11 +58,7 @@ ProgramResult BackgroundProgram::Wait(std::chrono::seconds limit) {
     ::kill(pid_, SIGKILL);
     Reap(true);
   }
-  ProgramResult result;
-  result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  result.out = ReadWholeFile(io_->File("stdout"));
-  result.err = ReadWholeFile(io_->File("stderr"));
-  return result;
+  return EndedProgram(status_, *io_);
 }
 
 }  // namespace k27305::testing

@@ -1,13 +1,18 @@
 #include "support/program_setup.h"
 
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "config/app_config.h"
 #include "config/secrets.h"
+#include "import/common_last_run.h"
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
 #include "start/configuration_keys.h"
+#include "target/connection_manager.h"
 #include "target/database_password.h"
+#include "target/tessary_connection.h"
 #include "util/clock.h"
 #include "util/process_flags.h"
 
@@ -56,6 +61,29 @@ void UseLog(const std::string& folder, int verbosity, bool service_mode) {
   AppLog().BufferLength(1);
   AppLog().Verbosity(verbosity);
   AppLog().Enabled(true);
+}
+
+CommonVarGatherer GatherForImport(const TessaryDb& db, std::string_view facilities, DateTime start,
+                                  DateTime end, bool stored_last_runs) {
+  ConnectionManager manager;
+  if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
+  OdbcConnection root;
+  manager.ConfigCnn4QENROOT(root);
+  std::string error_text;
+  if (!OpenTessaryConnection(root, error_text)) throw std::runtime_error(error_text);
+  CommonVarGatherer gatherer;
+  if (!gatherer.ReadAboutCollector(db.InterfaceId(), root) ||
+      !gatherer.ReadCorvaneTessary(db.InterfaceId(), root)) {
+    throw std::runtime_error("cannot read the collector's variables");
+  }
+  auto last_run = std::make_shared<CommonLastRun>();
+  if (stored_last_runs) last_run->ReadCorvaneTessary(db.InterfaceId(), root);
+  if (!last_run->ReadCorvaneTessaryFacilLockDates(facilities))
+    throw std::runtime_error("cannot read lock dates");
+  last_run->DefaultStart(start);
+  last_run->DefaultEnd(end);
+  gatherer.LastRun(last_run);
+  return gatherer;
 }
 
 }  // namespace k27305::testing

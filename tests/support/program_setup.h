@@ -1,9 +1,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/nimbra_sim.h"
 #include "support/tessary_db.h"
+#include "target/common_var_gatherer.h"
+#include "util/date_time.h"
 
 namespace k27305::testing {
 
@@ -20,5 +23,11 @@ void UseCloud(const NimbraSim& sim, const std::string& user = "lab.user@acme.tes
 
 // Sends the process-wide log into `folder` at the given verbosity (a new file), in interactive or service mode.
 void UseLog(const std::string& folder, int verbosity, bool service_mode = false);
+
+// What the driver hands to an import run: the collector's facilities and variables in `db`, the lock dates of
+// `facilities` ("FAC1~FAC2"), the stored last-run dates when `stored_last_runs`, and `start` to `end` as the
+// window of a facility without one. Throws std::runtime_error naming the step that failed.
+CommonVarGatherer GatherForImport(const TessaryDb& db, std::string_view facilities, DateTime start,
+                                  DateTime end, bool stored_last_runs = true);
 
 }  // namespace k27305::testing

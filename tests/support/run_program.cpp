@@ -38,18 +38,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ProgramResult RunProgram(const ProgramRun& run) {
-  TempFolder io("k27305-run");
-  const std::string in_path = io.File("stdin");
-  const std::string out_path = io.File("stdout");
-  const std::string err_path = io.File("stderr");
-  WriteWholeFile(in_path, run.stdin_text);
-
+pid_t StartProgram(const ProgramRun& run, const TempFolder& io) {
+  WriteWholeFile(io.File("stdin"), run.stdin_text);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 0, io.File("stdin").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, io.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, io.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
 
   std::vector<std::string> argv_texts{run.path};
   argv_texts.insert(argv_texts.end(), run.args.begin(), run.args.end());
@@ -60,18 +57,27 @@ ProgramResult RunProgram(const ProgramRun& run) {
   pid_t pid = 0;
   const int spawn_error = posix_spawn(&pid, run.path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) {
+  if (spawn_error != 0)
     throw std::runtime_error("cannot start " + run.path + ": " + std::strerror(spawn_error));
-  }
+  return pid;
+}
+
+ProgramResult EndedProgram(int status, const TempFolder& io) {
+  ProgramResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadWholeFile(io.File("stdout"));
+  result.err = ReadWholeFile(io.File("stderr"));
+  return result;
+}
+
+ProgramResult RunProgram(const ProgramRun& run) {
+  TempFolder io("k27305-run");
+  const pid_t pid = StartProgram(run, io);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed for " + run.path);
   }
-  ProgramResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadWholeFile(out_path);
-  result.err = ReadWholeFile(err_path);
-  return result;
+  return EndedProgram(status, io);
 }
 
 std::string BuiltBinary(const std::string& relative_path) {

@@ -8,15 +8,12 @@
 #include "csv/plant_discovery.h"
 #include "csv_test_support.h"
 #include "import/common_import_csv.h"
-#include "import/common_last_run.h"
 #include "support/program_setup.h"
 #include "support/recorded_boxes.h"
 #include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
-#include "target/tessary_connection.h"
 #include "util/process_flags.h"
 
 namespace k27305::testing {
@@ -63,21 +60,9 @@ class CsvOutputRunTest : public ::testing::Test {
 
   // What the driver hands to a run: the collector's facilities and variables with their windows.
   static CommonVarGatherer Prepare() {
-    ConnectionManager manager;
-    EXPECT_TRUE(InitConnectionManager(manager));
-    OdbcConnection root;
-    manager.ConfigCnn4QENROOT(root);
-    std::string error_text;
-    EXPECT_TRUE(OpenTessaryConnection(root, error_text)) << error_text;
-    CommonVarGatherer gatherer;
-    EXPECT_TRUE(gatherer.ReadAboutCollector(Db().InterfaceId(), root));
-    EXPECT_TRUE(gatherer.ReadCorvaneTessary(Db().InterfaceId(), root));
-    auto last_run = std::make_shared<CommonLastRun>();
-    EXPECT_TRUE(last_run->ReadCorvaneTessaryFacilLockDates("FAC1~FAC2"));
-    last_run->DefaultStart(DateTime::FromParts(2024, 3, 8));
-    last_run->DefaultEnd(DateTime::FromParts(2024, 3, 13));
-    gatherer.LastRun(last_run);
-    return gatherer;
+    return GatherForImport(Db(), "FAC1~FAC2", DateTime::FromParts(2024, 3, 8),
+                           DateTime::FromParts(2024, 3, 13),
+                           /*stored_last_runs=*/false);
   }
 
   std::string StoredValues() const {

@@ -11,16 +11,13 @@
 
 #include "config/app_config.h"
 #include "import/common_import.h"
-#include "import/common_last_run.h"
 #include "support/nimbra_sim.h"
 #include "support/program_setup.h"
 #include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
 #include "target/import_writer.h"
-#include "target/tessary_connection.h"
 
 namespace k27305::testing {
 
@@ -67,23 +64,8 @@ class ImportRunFixture : public ::testing::Test {
 
   // What the driver hands to a run: the collector's facilities and variables with their windows.
   CommonVarGatherer Prepare() const {
-    const int interface_id = Db().InterfaceId();
-    ConnectionManager manager;
-    EXPECT_TRUE(InitConnectionManager(manager));
-    OdbcConnection root;
-    manager.ConfigCnn4QENROOT(root);
-    std::string error_text;
-    EXPECT_TRUE(OpenTessaryConnection(root, error_text)) << error_text;
-    CommonVarGatherer gatherer;
-    EXPECT_TRUE(gatherer.ReadAboutCollector(interface_id, root));
-    EXPECT_TRUE(gatherer.ReadCorvaneTessary(interface_id, root));
-    auto last_run = std::make_shared<CommonLastRun>();
-    last_run->ReadCorvaneTessary(interface_id, root);
-    EXPECT_TRUE(last_run->ReadCorvaneTessaryFacilLockDates("FAC1~FAC2"));
-    last_run->DefaultStart(DateTime::FromParts(2024, 3, 9));
-    last_run->DefaultEnd(DateTime::FromParts(2024, 3, 12));
-    gatherer.LastRun(last_run);
-    return gatherer;
+    return GatherForImport(Db(), "FAC1~FAC2", DateTime::FromParts(2024, 3, 9),
+                           DateTime::FromParts(2024, 3, 12));
   }
 
   static RunResult Run(CommonVarGatherer& gatherer, bool test_mode,

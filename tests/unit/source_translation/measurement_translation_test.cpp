@@ -1,11 +1,12 @@
+#include "source/measurement_translation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "scoped_zone.h"
 #include "source/answer_json.h"
-#include "source/measurement_translation.h"
+#include "support/scoped_zone.h"
 
 namespace k27305 {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "scoped_zone.h"
 #include "source/nimbra_time.h"
+#include "support/scoped_zone.h"
 
 namespace k27305 {
 namespace {

@@ -2,32 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/scoped_zone.h"
+
 namespace k27305 {
 namespace {
-
-// Sets TZ for the scope and restores the previous value.
-class ScopedZone {
- public:
-  explicit ScopedZone(const std::string& zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone.c_str(), 1);
-  }
-  ~ScopedZone() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return DateTime::FromParts(y, mo, d, h, mi); }
 
