@@ -60,21 +60,12 @@ void CommonFacilityWriterCSV::Open(const CsvOutputSettings& settings, DateTime n
   if (!file_) LogActivity("Unable to write CSV output file '" + file_name_ + "'", 0);
 }
 
-void CommonFacilityWriterCSV::ClearResults() {
-  PerfromedPhysicalWrite = false;
-  PerfromedLogicalWrite = false;
-  ApprovalLevelDisabledWrite = false;
-  PerfromedWriteDateStamp = DateTime();
-  PerformedRIVNfieldsLogicalWrite = 0;
-  PerformedRIVNfieldsPhysicalWrite = 0;
-}
-
 bool CommonFacilityWriterCSV::WriteToCorvaneTessary(std::string_view Vartype, int, DateTime DateStamp,
                                                     double CurValue, std::string_view TextValue, int,
                                                     const HashTable<std::string>*,
                                                     std::string_view strLimsLocation,
                                                     std::string_view strLimsTest, DateTime) {
-  ClearResults();
+  ResetResults();
   if (facil_id_.empty()) return false;
   if (!file_.is_open() || !file_) return false;
   file_ << CsvDataLine(DateStamp, strLimsLocation, strLimsTest, CsvValueField(Vartype, CurValue, TextValue))
@@ -91,7 +82,7 @@ bool CommonFacilityWriterCSV::WriteToCorvaneTessary(std::string_view Vartype, in
 
 bool CommonFacilityWriterCSV::WriteCOMtoCorvaneTessary(std::string_view, int, DateTime, std::string_view,
                                                        const HashTable<std::string>*) {
-  ClearResults();
+  ResetResults();
   return !facil_id_.empty() && lock_date_.IsSet();
 }
 

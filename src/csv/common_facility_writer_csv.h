@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "csv/csv_output_file.h"
+#include "target/write_results.h"
 #include "util/date_time.h"
 #include "util/hash_table.h"
 
@@ -25,21 +26,13 @@ struct CsvOutputSettings {
 // The file is opened when the writer is created and closed when it is released; a file that cannot be opened
 // or written makes every write fail. Comments, logbook entries, lock dates and approval levels do not reach
 // the file.
-class CommonFacilityWriterCSV {
+class CommonFacilityWriterCSV : public WriteResults {
  public:
   // Opens the file named by the settings' template at `now`. `run` remembers which files this import run
   // has already emptied; it must outlive the writer.
   CommonFacilityWriterCSV(const CsvOutputSettings& settings, DateTime now, CsvOutputRun& run);
   CommonFacilityWriterCSV(const CommonFacilityWriterCSV&) = delete;
   CommonFacilityWriterCSV& operator=(const CommonFacilityWriterCSV&) = delete;
-
-  // Results of the last write, reset at the start of each.
-  bool PerfromedPhysicalWrite = false;
-  bool PerfromedLogicalWrite = false;
-  bool ApprovalLevelDisabledWrite = false;
-  DateTime PerfromedWriteDateStamp;
-  std::int16_t PerformedRIVNfieldsLogicalWrite = 0;
-  std::int16_t PerformedRIVNfieldsPhysicalWrite = 0;
 
   void TestMode(bool on) { test_mode_ = on; }
   void facilID(std::string_view id) { facil_id_ = std::string(id); }
@@ -70,7 +63,6 @@ class CommonFacilityWriterCSV {
   bool IsOpen() const { return file_.is_open(); }
 
  private:
-  void ClearResults();
   void Open(const CsvOutputSettings& settings, DateTime now, CsvOutputRun& run);
 
   std::string facil_id_ = "0";

@@ -24,11 +24,7 @@ class CsvImportWriter final : public ImportWriter {
     return writer_.WriteCOMtoCorvaneTessary(var.gVarType(), var.gID(), slot_date, comment, additional);
   }
   void DestroyConnection() override { writer_.DestroyConnection(); }
-  WriteResults Results() const override {
-    return {writer_.PerfromedPhysicalWrite,          writer_.PerfromedLogicalWrite,
-            writer_.ApprovalLevelDisabledWrite,      writer_.PerfromedWriteDateStamp,
-            writer_.PerformedRIVNfieldsLogicalWrite, writer_.PerformedRIVNfieldsPhysicalWrite};
-  }
+  WriteResults Results() const override { return writer_; }
   bool IsDatabase() const override { return false; }
 
  private:

@@ -66,15 +66,6 @@ DateTime CommonFacilityWriter::NormalizeDateForVarType(DateTime DateStamp, std::
   return day;
 }
 
-void CommonFacilityWriter::ResetResults() {
-  PerfromedPhysicalWrite = false;
-  PerfromedLogicalWrite = false;
-  ApprovalLevelDisabledWrite = false;
-  PerfromedWriteDateStamp = DateTime{};
-  PerformedRIVNfieldsLogicalWrite = 0;
-  PerformedRIVNfieldsPhysicalWrite = 0;
-}
-
 void CommonFacilityWriter::DestroyConnection() {
   details_.clear();
   daily_comments_.reset();

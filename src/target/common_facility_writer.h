@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "source/common_type_lims_match_rec.h"
+#include "target/write_results.h"
 #include "util/clock.h"
 #include "util/date_time.h"
 #include "util/hash_table.h"
@@ -25,20 +26,12 @@ class OdbcConnection;
 // approval level of the stored value), runs in a test mode that takes every decision without storing
 // anything, and reports the last decision through the result members. The facility connection opens on
 // first use and stays open until DestroyConnection.
-class CommonFacilityWriter {
+class CommonFacilityWriter : public WriteResults {
  public:
   explicit CommonFacilityWriter(const Clock& clock = DefaultClock());
   ~CommonFacilityWriter();
   CommonFacilityWriter(const CommonFacilityWriter&) = delete;
   CommonFacilityWriter& operator=(const CommonFacilityWriter&) = delete;
-
-  // Results of the last value or comment write, reset at the start of each.
-  bool PerfromedPhysicalWrite = false;      // stored (never in test mode)
-  bool PerfromedLogicalWrite = false;       // passed every check (also in test mode)
-  bool ApprovalLevelDisabledWrite = false;  // refused: before the lock date, or stored with a higher status
-  DateTime PerfromedWriteDateStamp;         // the slot date the decision was taken for
-  std::int16_t PerformedRIVNfieldsLogicalWrite = 0;   // additional-information fields prepared
-  std::int16_t PerformedRIVNfieldsPhysicalWrite = 0;  // additional-information fields stored
 
   void TestMode(bool on) { test_mode_ = on; }
   bool TestMode() const { return test_mode_; }
@@ -81,7 +74,6 @@ class CommonFacilityWriter {
  private:
   enum class Outcome { kStored, kRefused };
 
-  void ResetResults();
   bool ConnectOnDemand();
   OdbcConnection& Connection();
   DatatblInt& Daily();

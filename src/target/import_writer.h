@@ -7,20 +7,11 @@
 
 #include "source/common_type_lims_match_rec.h"
 #include "target/common_type_var_rec.h"
+#include "target/write_results.h"
 #include "util/date_time.h"
 #include "util/hash_table.h"
 
 namespace k27305 {
-
-// What the last write decided, as the import run counts and logs it.
-struct WriteResults {
-  bool PerfromedPhysicalWrite = false;
-  bool PerfromedLogicalWrite = false;
-  bool ApprovalLevelDisabledWrite = false;
-  DateTime PerfromedWriteDateStamp;
-  std::int16_t PerformedRIVNfieldsLogicalWrite = 0;
-  std::int16_t PerformedRIVNfieldsPhysicalWrite = 0;
-};
 
 // Where an import run stores one facility's values and comments: the Tessary value tables or a CSV file.
 class ImportWriter {
