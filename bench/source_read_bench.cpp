@@ -17,9 +17,7 @@
 #include "support/program_setup.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
-#include "target/connection_manager.h"
 #include "target/odbc_connection.h"
-#include "target/tessary_connection.h"
 
 namespace k27305 {
 namespace {
@@ -65,11 +63,7 @@ class World {
   }
 
   CommonVarGatherer Gatherer() const {
-    ConnectionManager manager;
-    if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
-    OdbcConnection root;
-    manager.ConfigCnn4QENROOT(root);
-    root.Open();
+    OdbcConnection root = testing::OpenRootConnection();
     CommonVarGatherer gatherer;
     gatherer.ReadCorvaneTessary(db_->InterfaceId(), root);
     return gatherer;

@@ -63,14 +63,18 @@ void UseLog(const std::string& folder, int verbosity, bool service_mode) {
   AppLog().Enabled(true);
 }
 
-CommonVarGatherer GatherForImport(const TessaryDb& db, std::string_view facilities, DateTime start,
-                                  DateTime end, bool stored_last_runs) {
+OdbcConnection OpenRootConnection() {
   ConnectionManager manager;
   if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
   OdbcConnection root;
   manager.ConfigCnn4QENROOT(root);
-  std::string error_text;
-  if (!OpenTessaryConnection(root, error_text)) throw std::runtime_error(error_text);
+  root.Open();
+  return root;
+}
+
+CommonVarGatherer GatherForImport(const TessaryDb& db, std::string_view facilities, DateTime start,
+                                  DateTime end, bool stored_last_runs) {
+  OdbcConnection root = OpenRootConnection();
   CommonVarGatherer gatherer;
   if (!gatherer.ReadAboutCollector(db.InterfaceId(), root) ||
       !gatherer.ReadCorvaneTessary(db.InterfaceId(), root)) {

@@ -6,6 +6,7 @@
 #include "support/nimbra_sim.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
+#include "target/odbc_connection.h"
 #include "util/date_time.h"
 
 namespace k27305::testing {
@@ -23,6 +24,9 @@ void UseCloud(const NimbraSim& sim, const std::string& user = "lab.user@acme.tes
 
 // Sends the process-wide log into `folder` at the given verbosity (a new file), in interactive or service mode.
 void UseLog(const std::string& folder, int verbosity, bool service_mode = false);
+
+// An open connection to the root database the configuration names. Throws OdbcError when it cannot be opened.
+OdbcConnection OpenRootConnection();
 
 // What the driver hands to an import run: the collector's facilities and variables in `db`, the lock dates of
 // `facilities` ("FAC1~FAC2"), the stored last-run dates when `stored_last_runs`, and `start` to `end` as the

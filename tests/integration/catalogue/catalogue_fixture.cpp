@@ -6,8 +6,6 @@
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
 #include "support/program_setup.h"
-#include "target/connection_manager.h"
-#include "target/tessary_connection.h"
 #include "util/process_flags.h"
 
 namespace k27305::testing {
@@ -30,14 +28,7 @@ void CatalogueTest::TearDown() {
   AppLog().Verbosity(0);
 }
 
-OdbcConnection CatalogueTest::OpenRoot() const {
-  ConnectionManager manager;
-  if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
-  OdbcConnection root;
-  manager.ConfigCnn4QENROOT(root);
-  root.Open();
-  return root;
-}
+OdbcConnection CatalogueTest::OpenRoot() const { return OpenRootConnection(); }
 
 void CatalogueTest::SetOption(std::string_view key, std::string_view value) const {
   AppConfig().item(key, value);

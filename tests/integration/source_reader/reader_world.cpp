@@ -13,9 +13,7 @@
 #include "source/nimbra_reference.h"
 #include "source/nimbra_time.h"
 #include "support/program_setup.h"
-#include "target/connection_manager.h"
 #include "target/odbc_connection.h"
-#include "target/tessary_connection.h"
 #include "util/number_text.h"
 
 namespace k27305::testing {
@@ -112,11 +110,7 @@ void ReaderWorld::GiveVariablesTenantKeys() {
 }
 
 CommonVarGatherer ReaderWorld::Gatherer() const {
-  ConnectionManager manager;
-  if (!InitConnectionManager(manager)) throw std::runtime_error("the connection settings are refused");
-  OdbcConnection root;
-  manager.ConfigCnn4QENROOT(root);
-  root.Open();
+  OdbcConnection root = OpenRootConnection();
   CommonVarGatherer gatherer;
   if (!gatherer.ReadCorvaneTessary(db_->InterfaceId(), root)) throw std::runtime_error("cannot gather variables");
   return gatherer;
