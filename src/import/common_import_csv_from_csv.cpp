@@ -22,6 +22,12 @@ namespace {
 
 constexpr std::string_view kDateText = "mm/dd/yyyy HH:nn:ss";
 
+// How a row and a record are matched: location, test and user key 1, trimmed and in any case.
+std::string RowKey(std::string_view location, std::string_view test, std::string_view ud1) {
+  constexpr char kSeparator = '\x1f';
+  return TrimmedUpper(location) + kSeparator + TrimmedUpper(test) + kSeparator + TrimmedUpper(ud1);
+}
+
 // The record's result as this run takes it: an empty text counts as no result.
 Variant TakenResult(const Variant& result) {
   if (std::holds_alternative<std::string>(result) && std::get<std::string>(result).empty()) return Variant();
@@ -51,27 +57,21 @@ CommonImportCSVFromCSV::~CommonImportCSVFromCSV() = default;
 
 void CommonImportCSVFromCSV::ReloadVarArray(CommonVarGathererCSV& myVars) {
   var_array_.clear();
+  row_by_key_.clear();
   for (myVars.MoveFirst(); !myVars.EOF_Facility(); myVars.MoveNext_Facility()) {
     for (; !myVars.EOF_Variable(); myVars.MoveNext_Variable()) {
       LogActivity(
           "Loading " + myVars.Current_Facility() + " " + myVars.Current_Variable() + " to browser list", 9);
-      var_array_.push_back(*myVars.Current_Fields());
+      const CsvVariable& variable = var_array_.emplace_back(*myVars.Current_Fields());
+      row_by_key_.try_emplace(RowKey(variable.location, variable.test, variable.ud1), var_array_.size() - 1);
     }
   }
 }
 
 std::optional<std::size_t> CommonImportCSVFromCSV::MatchRow(const CommonTypeLimsMatchRec& rec) const {
-  const std::string location = TrimmedUpper(rec.LimsLocation);
-  const std::string test = TrimmedUpper(rec.LimsTest);
-  const std::string ud1 = TrimmedUpper(VariantText(rec.LimsUD1));
-  for (std::size_t row = 0; row < var_array_.size(); ++row) {
-    const CsvVariable& variable = var_array_[row];
-    if (TrimmedUpper(variable.location) == location && TrimmedUpper(variable.test) == test &&
-        TrimmedUpper(variable.ud1) == ud1) {
-      return row;
-    }
-  }
-  return std::nullopt;
+  const auto found = row_by_key_.find(RowKey(rec.LimsLocation, rec.LimsTest, VariantText(rec.LimsUD1)));
+  if (found == row_by_key_.end()) return std::nullopt;
+  return found->second;
 }
 
 bool CommonImportCSVFromCSV::StartImport(CommonVarGathererCSV& aVarGatgerer, bool TestMode) {

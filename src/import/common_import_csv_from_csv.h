@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "csv/common_facility_writer_csv.h"
@@ -63,6 +65,8 @@ class CommonImportCSVFromCSV {
   CsvOutputSettings output_;
   CsvOutputRun output_run_;
   std::vector<CsvVariable> var_array_;
+  // The first row of each (location, test, key 1), trimmed and upper-cased.
+  std::unordered_map<std::string, std::size_t> row_by_key_;
   CommonVarGathererCSV* gatherer_ = nullptr;
   bool test_mode_ = false;
   std::unique_ptr<CustomSource> source_;
