@@ -89,7 +89,6 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   source_->EndDate(end);
 
   LogActivity("Loading records from source ...", 0);
-  source_->DiscardRecords();
   if (ReadSourceWithRecovery(*source_, stats_, stop_)) {
     LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
     if (!WalkRecords(facility)) return false;

@@ -124,7 +124,6 @@ bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
   source_->EndDate(end);
 
   LogActivity("Loading records from source ...", 0);
-  source_->DiscardRecords();
   if (!ReadSourceWithRecovery(*source_, stats_, stop_)) return !stop_.Requested();
   LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
   if (!WalkRecords(writer)) return false;

@@ -38,6 +38,8 @@ bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const
     }
     if (AppLog().ShouldLog(3)) AppLog().WriteLog("TXT_Query(): " + source.LogCustomSourceQuery(), 3);
     const auto started = std::chrono::steady_clock::now();
+    // The reader appends: a try that failed half-way must not leave its records for the next one to repeat.
+    source.DiscardRecords();
     bool error = false;
     source.ReadLIMSdata(error);
     if (!error) {

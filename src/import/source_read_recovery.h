@@ -14,8 +14,8 @@ struct CommonTypeLimsMatchRec;
 
 // Reads the source's window, retrying a failed read "SOURCE\RECOVERY\ATTEMPTS" times with
 // "SOURCE\RECOVERY\SECONDS" between tries (each failure counted in `stats`, a good read's duration and
-// records added). False, after "Unable to connect to source.", when no try succeeded or a stop was requested
-// during a wait.
+// records added). Each try starts from no records, so the source holds exactly the records of the good read.
+// False, after "Unable to connect to source.", when no try succeeded or a stop was requested during a wait.
 bool ReadSourceWithRecovery(CustomSource& source, ImportStatistics& stats, const StopRequest& stop);
 
 // Hands the records of the source's last read to `handle` in order, numbered from 1, while it answers true.

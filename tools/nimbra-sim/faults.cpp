@@ -22,6 +22,18 @@ bool AnyPrefix(std::string_view path, const std::vector<std::string>& prefixes) 
   return false;
 }
 
+// The first rule for `path` that still applies, with one use taken from it; null when none does.
+template <typename Rule>
+const Rule* TakeRule(std::string_view path, std::vector<Rule>& rules) {
+  for (Rule& rule : rules) {
+    if (rule.remaining != 0 && Starts(path, rule.prefix)) {
+      if (rule.remaining > 0) --rule.remaining;
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Faults::Apply(std::string_view rule) {
@@ -69,7 +81,9 @@ void Faults::Apply(std::string_view rule) {
   } else if (name == "drop") {
     drop_.emplace_back(arg);
   } else if (name == "malformed") {
-    malformed_.emplace_back(arg);
+    const size_t star = arg.find('*');
+    const int remaining = star == std::string_view::npos ? -1 : ToInt(arg.substr(star + 1), rule);
+    malformed_.push_back({std::string(arg.substr(0, star)), remaining});
   } else if (name == "truncated") {
     truncated_.emplace_back(arg);
   } else {
@@ -83,15 +97,9 @@ FaultDecision Faults::Decide(std::string_view path, bool data_request) {
   for (const SlowRule& s : slow_)
     if (Starts(path, s.prefix)) d.slow_ms = s.ms;
   d.drop = AnyPrefix(path, drop_);
-  d.malformed = AnyPrefix(path, malformed_);
+  d.malformed = TakeRule(path, malformed_) != nullptr;
   d.truncated = AnyPrefix(path, truncated_);
-  for (StatusRule& s : status_) {
-    if (s.remaining != 0 && Starts(path, s.prefix)) {
-      d.status = s.status;
-      if (s.remaining > 0) --s.remaining;
-      break;
-    }
-  }
+  if (const StatusRule* rule = TakeRule(path, status_)) d.status = rule->status;
   if (d.status == 0 && data_request && first_data_401_) {
     d.status = 401;
     first_data_401_ = false;

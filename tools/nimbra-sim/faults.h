@@ -18,8 +18,8 @@ struct FaultDecision {
 class Faults {
  public:
   // One rule in option form without the dashes: "fail-status /odata=500", "fail-status /api/v4=401*1",
-  // "slow-ms /odata=200", "drop /odata/v1.0/Locations", "malformed P", "truncated P", "fail-first-data-401",
-  // "clear". Throws std::invalid_argument naming the bad rule.
+  // "slow-ms /odata=200", "drop /odata/v1.0/Locations", "malformed P" or "malformed P*N", "truncated P",
+  // "fail-first-data-401", "clear". Throws std::invalid_argument naming the bad rule.
   void Apply(std::string_view rule);
   FaultDecision Decide(std::string_view path, bool data_request);
 
@@ -29,6 +29,10 @@ class Faults {
     int status;
     int remaining;  // -1: every time
   };
+  struct CountedRule {
+    std::string prefix;
+    int remaining;  // -1: every time
+  };
   struct SlowRule {
     std::string prefix;
     int ms;
@@ -36,7 +40,8 @@ class Faults {
   std::mutex mutex_;
   std::vector<StatusRule> status_;
   std::vector<SlowRule> slow_;
-  std::vector<std::string> drop_, malformed_, truncated_;
+  std::vector<std::string> drop_, truncated_;
+  std::vector<CountedRule> malformed_;
   bool first_data_401_ = false;
 };
 

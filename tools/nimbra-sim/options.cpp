@@ -49,7 +49,7 @@ Faults (PATH is a path prefix such as /api/v4/StandardMeasurements):
   --fail-first-data-401        answer 401 to the first data request
   --slow-ms PATH=MS            wait before answering
   --drop PATH                  close the connection without an answer
-  --malformed PATH             answer a broken JSON body
+  --malformed PATH[*N]         answer a broken JSON body (N times, default always)
   --truncated PATH             close the connection half-way through the body
   At run time: POST /_sim/faults with one rule per line ("fail-status /odata=500", "clear", ...),
   POST /_sim/expire-tokens to expire every issued token.

@@ -143,6 +143,24 @@ class OutageWriterFactory : public ImportWriterFactory {
   std::unique_ptr<ImportWriterFactory> inner_;
 };
 
+// A read that breaks half-way (an answer that is not JSON after the measurements were taken in) is repeated
+// from the start: the good read holds each record once, so nothing is counted or written twice.
+TEST_F(ImportSourceOutage, ReadBrokenHalfWayIsRepeatedFromTheStart) {
+  AppConfig().item("SOURCE\\RECOVERY\\ATTEMPTS", "3");
+  ClearTenantDays();
+  const RunResult clean = Run(false);
+  ASSERT_TRUE(clean.ok) << CurrentLog();
+
+  NimbraSim breaking(TestTenant({"--malformed", "/odata/LocationLogEntries*1"}));
+  UseCloud(breaking);
+  ClearTenantDays();
+  const RunResult repeated = Run(false);
+  ASSERT_TRUE(repeated.ok) << CurrentLog();
+  EXPECT_EQ(repeated.stats.source_failures, 1);
+  EXPECT_EQ(repeated.stats.read_records, clean.stats.read_records);
+  EXPECT_EQ(repeated.stats.logical_writes, clean.stats.logical_writes);
+}
+
 // A database that stays away longer than the retries allow, from the start or from the middle of a run, ends
 // the run without a last-run date, so the next run after the database is back imports what was missed.
 TEST_P(ImportDatabaseOutage, DatabaseDownBeyondTheRetriesIsCaughtUpByTheNextRun) {
