@@ -88,7 +88,8 @@ std::optional<ImportArguments> Parse(const std::vector<std::string>& args, std::
       } else {
         const std::optional<DateTime> date = DateTime::ParseIso(value);
         if (!date) {
-          error = arg + " '" + value + "' is not a date \"yyyy-mm-dd[ hh:mm[:ss]]\"";
+          error = arg + " '" + value + "' is not a date \"yyyy-mm-dd[ hh:mm[:ss]]\" from " +
+                  std::to_string(kFirstYear) + "-01-01 to " + std::to_string(kLastYear) + "-12-31";
           return std::nullopt;
         }
         (arg == "--from" ? parsed.from : parsed.to) = date;

@@ -65,6 +65,14 @@ std::string LineAndColumn(std::string_view content, ptrdiff_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Writes a key's value ahead of its sub-keys. Blanks alone would be read back as layout between the
+// sub-keys and dropped, so such a value goes into a CDATA section, which a reader keeps as it is.
+void WriteValue(pugi::xml_node node, const std::string& value) {
+  if (value.empty()) return;
+  const bool blanks_only = value.find_first_not_of(" \t\r\n") == std::string::npos;
+  node.prepend_child(blanks_only ? pugi::node_cdata : pugi::node_pcdata).set_value(value.c_str());
+}
+
 }  // namespace
 
 void QENConfiguration::path(std::string value) { path_ = Trimmed(value); }
@@ -249,7 +257,7 @@ void QENConfiguration::TreeHashToXML(pugi::xml_node data) {
       pugi::xml_node child = node.child(part.c_str());
       node = child ? child : node.append_child(part.c_str());
     }
-    if (!entry.value.empty()) node.text().set(entry.value.c_str());
+    WriteValue(node, entry.value);
   }
 }
 

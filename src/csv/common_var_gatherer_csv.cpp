@@ -1,13 +1,12 @@
 #include "csv/common_var_gatherer_csv.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "log/log_activity.h"
-#include "util/number_text.h"
+#include "util/decimal_places.h"
 #include "util/process_flags.h"
 #include "util/text.h"
 
@@ -44,11 +43,6 @@ std::string WithoutQuotes(std::string_view text) {
   std::string out;
   std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return c != '"'; });
   return out;
-}
-
-bool IsWholeNumber(std::string_view text) {
-  const std::optional<double> value = ParseDouble(text);
-  return value && std::floor(*value) == *value;
 }
 
 // Lines end with CR LF; a file saved with bare LF reads the same.
@@ -89,8 +83,8 @@ CsvVariableLine ParseCsvVariableLine(std::string_view line) {
     return {std::nullopt, "expected 5 fields (location, test, key 1, decimal places, type), found " +
                               std::to_string(fields.size())};
   }
-  if (!IsWholeNumber(fields[3])) {
-    return {std::nullopt, "the decimal places \"" + fields[3] + "\" are not a whole number"};
+  if (!ReadDecimalPlaces(fields[3])) {
+    return {std::nullopt, "the decimal places \"" + fields[3] + "\" are not " + DecimalPlacesRangeText()};
   }
   return {CsvVariable{fields[0], fields[1], fields[2], fields[3], fields[4]}, {}};
 }

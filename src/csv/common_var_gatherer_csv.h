@@ -15,7 +15,7 @@ struct CsvVariable {
   std::string location;
   std::string test;
   std::string ud1;
-  std::string decimals;  // decimal places as written in the file; checked to be a whole number
+  std::string decimals;  // decimal places as written in the file; checked to be a count a variable can carry
   std::string vartype;   // variable type letter
 };
 
@@ -31,7 +31,7 @@ class CommonVarGathererCSV {
   bool ReadVariableFile();
   // Reads the variable file `path`: a header line, then one variable per line (location, test, user key 1,
   // decimal places, type letter). Empty lines are skipped; a line with another number of fields or with
-  // decimal places that are not a whole number is reported with its line number and skipped. False when
+  // decimal places out of range is reported with its line number and skipped. False when
   // the file is missing or holds no line after the header.
   bool ReadVariableFile(const std::string& path);
   // Adds one variable text ("location;test;ud1;decimals;type") to a facility (upper-cased). False when the

@@ -37,9 +37,9 @@ Variant TakenResult(const Variant& result) {
 }  // namespace
 
 std::optional<CsvInputValue> CsvInputValueOf(const Variant& result, const CsvVariable& row) {
-  const std::optional<double> places = ParseDouble(row.decimals);
-  if (!places || std::floor(*places) != *places) return std::nullopt;
-  const int decimals = static_cast<int>(*places);
+  const std::optional<int> places = ReadDecimalPlaces(row.decimals);
+  if (!places) return std::nullopt;
+  const int decimals = *places;
   const std::optional<double> number = VariantNumber(result);
   if (VarTypeIsText(row.vartype)) return CsvInputValue{number.value_or(0), VariantText(result)};
   if (number) {
@@ -155,7 +155,7 @@ bool CommonImportCSVFromCSV::HandleRecord(const CommonTypeLimsMatchRec& rec, int
   const std::optional<CsvInputValue> value = CsvInputValueOf(result, variable);
   if (!value) {
     LogActivity("Variable " + CsvVariableText(variable) + ": the decimal places \"" + variable.decimals +
-                    "\" are not a whole number; source record #" + std::to_string(record_number) +
+                    "\" are not " + DecimalPlacesRangeText() + "; source record #" + std::to_string(record_number) +
                     " is skipped.",
                 0);
     return true;

@@ -22,7 +22,7 @@ namespace k27305 {
 class CustomSource;
 
 // What a source result becomes for a row of the variable table: the number and the text handed to the CSV
-// writer. None when the row's decimal places are not a whole number.
+// writer. None when the row's decimal places are out of range.
 struct CsvInputValue {
   double number = 0;
   std::string text;

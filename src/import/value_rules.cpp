@@ -44,13 +44,6 @@ std::string SqlDateLiteral(DateTime date, std::int16_t database_type) {
   return {};
 }
 
-int DecimalPlacesOf(const Variant& value, int decimal_places) {
-  if (decimal_places != kDecimalsAsEntered) return decimal_places;
-  const std::string text = VariantText(value);
-  const auto dot = text.find('.');
-  return dot == std::string::npos ? static_cast<int>(text.size()) : static_cast<int>(text.size() - dot - 1);
-}
-
 std::string PrefixBeforeNumber(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool digit_start = kNumberStart.find(text[i]) != std::string_view::npos;
@@ -61,10 +54,29 @@ std::string PrefixBeforeNumber(std::string_view text) {
   return Trimmed(text);
 }
 
+namespace {
+
+// The text with a number that follows its symbol in exponent form ("<2.5e-05") written plainly ("<0.000025"),
+// so that counting and padding decimals never work on an exponent.
+std::string WithPlainNumber(const std::string& text) {
+  const std::string prefix = PrefixBeforeNumber(text);
+  if (prefix.size() >= text.size() || text.compare(0, prefix.size(), prefix) != 0) return text;
+  return prefix + PlainNumberText(std::string_view(text).substr(prefix.size()));
+}
+
+}  // namespace
+
+int DecimalPlacesOf(const Variant& value, int decimal_places) {
+  if (decimal_places != kDecimalsAsEntered) return decimal_places;
+  const std::string text = WithPlainNumber(VariantText(value));
+  const auto dot = text.find('.');
+  return dot == std::string::npos ? static_cast<int>(text.size()) : static_cast<int>(text.size() - dot - 1);
+}
+
 std::string FormatValueText(const Variant& value, int decimals) {
-  const std::string text = VariantText(value);
-  const std::string trimmed = Trimmed(text);
+  const std::string trimmed = Trimmed(VariantText(value));
   if (PrefixBeforeNumber(trimmed) == trimmed) return trimmed;
+  const std::string text = WithPlainNumber(VariantText(value));
   const auto dot = text.find('.');
   if (dot == std::string::npos) return text;
   const int after = static_cast<int>(text.size() - dot - 1);

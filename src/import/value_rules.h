@@ -8,12 +8,11 @@
 #include "target/common_type_var_rec.h"
 #include "target/common_unit_convert.h"
 #include "util/date_time.h"
+#include "util/decimal_places.h"
 #include "util/variant.h"
 
 namespace k27305 {
 
-// Decimal places meaning "as entered": the value keeps the decimals it came with.
-inline constexpr int kDecimalsAsEntered = 9999;
 
 // The date literal for SQL text: Oracle (1) TO_DATE('13-Dec-2026 09:05:00 PM','dd-Mon-yyyy HH:MI:SS AM'),
 // SQL Server (2) '2026-12-13 21:05:00', any other type empty.

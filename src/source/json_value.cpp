@@ -1,7 +1,8 @@
 #include "source/json_value.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "util/number_text.h"
 
 namespace k27305 {
 
@@ -40,6 +41,10 @@ JsonObject& JsonObject::operator=(const JsonObject& other) {
   }
   return *this;
 }
+
+std::size_t JsonObject::size() const { return members_.size(); }
+
+bool JsonObject::empty() const { return members_.empty(); }
 
 const JsonMember& JsonObject::operator[](std::size_t position) const { return members_[position]; }
 
@@ -138,11 +143,8 @@ std::string JsonValue::ToText() const {
       return {};
     case JsonKind::kBool:
       return std::get<bool>(data_) ? "True" : "False";
-    case JsonKind::kNumber: {
-      char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(data_));
-      return std::string(buffer, result.ptr);
-    }
+    case JsonKind::kNumber:
+      return FormatShortest(std::get<double>(data_));
     case JsonKind::kString:
       return std::get<std::string>(data_);
     case JsonKind::kArray:

@@ -40,8 +40,8 @@ class JsonObject {
   JsonObject& operator=(JsonObject&& other) noexcept;
   ~JsonObject();
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   // Position 0 is the first member of the text.
   const JsonMember& operator[](std::size_t position) const;
   // Throws std::out_of_range naming the position.
@@ -101,7 +101,7 @@ class JsonValue {
   // Member lookup on an object; nullptr when this is no object or has no such member.
   const JsonValue* Find(std::string_view name) const;
 
-  // A scalar as text: strings as they are, numbers in their shortest round-trip form, "True"/"False",
+  // A scalar as text: strings as they are, numbers in their shortest plain round-trip form, "True"/"False",
   // null as an empty text. Throws JsonTypeError for arrays and objects.
   std::string ToText() const;
 

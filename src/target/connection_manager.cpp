@@ -47,7 +47,9 @@ bool ConnectionManager::RefreshDsHASH(OdbcConnection& LiveCnnToQENROOT) {
 }
 
 void ConnectionManager::Configure(OdbcConnection& connection, std::string_view user) {
-  connection.ConnectionString(ToOdbcConnectionString(BuildConnectionString(user), db_type_));
+  // The text form is still built: it leaves the shown template of the connection behind.
+  BuildConnectionString(user);
+  connection.ConnectionString(ToOdbcConnectionString(BuildConnectionValues(user), db_type_));
   connection.CommandTimeout(command_timeout_s_);
   connection.ConnectionTimeout(connection_timeout_s_);
 }
@@ -60,29 +62,45 @@ void ConnectionManager::ConfigCnn4FACILITY(OdbcConnection& objCnn2Configure, std
   Configure(objCnn2Configure, TrimmedView(FacilityID, kSpaceOrTab));
 }
 
-std::string ConnectionManager::BuildConnectionString(std::string_view userString) {
+ConnectionValues ConnectionManager::BuildConnectionValues(std::string_view userString) const {
+  ConnectionValues values;
   const std::string user = UpperAscii(userString);
-  std::string data_source = db_datasource_;
+  values.provider = db_provider_;
+  values.data_source = db_datasource_;
   if (user != "QENROOT" && data_source_replace_) {
     const std::string* mapped =
         data_sources_.Count() > 0 && !user.empty() ? data_sources_.Find(user) : nullptr;
-    data_source = mapped ? *mapped : std::string();
+    values.data_source = mapped ? *mapped : std::string();
   }
+  if (db_type_ == kDbTypeSqlServer) {
+    values.catalog = user;
+    values.user = "REDOZA";
+  } else {
+    values.user = user;
+  }
+  values.password = password_;
+  values.customization = db_customization_;
+  return values;
+}
+
+std::string ConnectionManager::BuildConnectionString(std::string_view userString) {
+  const ConnectionValues values = BuildConnectionValues(userString);
   const std::string psi =
       persist_security_info_ ? "Persist Security Info=True" : "Persist Security Info=False";
-  const std::string provider = "Provider=" + db_provider_ + ";";
-  const std::string source = "Data Source=" + data_source + ";";
+  const std::string provider = "Provider=" + values.provider + ";";
+  const std::string source = "Data Source=" + values.data_source + ";";
   const std::string tail =
-      "OLE DB Services =-2;Application Name=" + std::string(kProductNumber) + ";" + db_customization_;
+      "OLE DB Services =-2;Application Name=" + std::string(kProductNumber) + ";" + values.customization;
   if (db_type_ == kDbTypeOracle) {
     template_cnn_string_ = provider + source + psi + ";User ID=@@@;Password=###;" + tail;
-    return provider + psi + ";" + source + "User ID=" + user + ";Password=" + password_ + ";" + tail;
+    return provider + psi + ";" + source + "User ID=" + values.user + ";Password=" + values.password + ";" +
+           tail;
   }
   if (db_type_ == kDbTypeSqlServer) {
     template_cnn_string_ =
         provider + source + psi + ";Initial Catalog=@@@;User ID=REDOZA;Password=###;" + tail;
-    return provider + psi + ";" + source + "Initial Catalog=" + user +
-           ";User ID=REDOZA;Password=" + password_ + ";" + tail;
+    return provider + psi + ";" + source + "Initial Catalog=" + values.catalog +
+           ";User ID=REDOZA;Password=" + values.password + ";" + tail;
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "target/odbc_connection_string.h"
 #include "util/hash_table.h"
 
 namespace k27305 {
@@ -61,6 +62,8 @@ class ConnectionManager {
   // The connection string for the schema (Oracle) or database (SQL Server) `userString`; it holds the
   // password, so it must never be shown or logged. Empty for an unknown database type.
   std::string BuildConnectionString(std::string_view userString);
+  // The values the connection to `userString` is opened with.
+  ConnectionValues BuildConnectionValues(std::string_view userString) const;
 
  private:
   void Configure(OdbcConnection& connection, std::string_view user);

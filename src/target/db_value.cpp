@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "util/number_text.h"
 #include "util/text.h"
 
 namespace k27305 {
@@ -19,12 +20,6 @@ namespace {
   text += shown.substr(0, 80);
   text += "'";
   throw std::invalid_argument(text);
-}
-
-std::string NumberText(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value);
-  return std::string(buffer, result.ptr);
 }
 
 // Drops a fraction of a second (".123") after a time so that ParseIso accepts the text.
@@ -45,7 +40,7 @@ std::optional<std::string> DbValueText(const DbValue& value, std::string_view wh
     std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
     std::optional<std::string> operator()(const std::string& text) const { return text; }
     std::optional<std::string> operator()(std::int64_t number) const { return std::to_string(number); }
-    std::optional<std::string> operator()(double number) const { return NumberText(number); }
+    std::optional<std::string> operator()(double number) const { return FormatShortest(number); }
     std::optional<std::string> operator()(const DateTime& date) const {
       return date.Format("yyyy-mm-dd hh:nn:ss");
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "target/odbc_connection_string.h"
 #include "target/odbc_statement.h"
 #include "target/odbc_text.h"
 #include "util/text.h"
@@ -20,6 +21,8 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 // The driver's error text with any copy of the password masked.
 OdbcError WithoutSecret(const OdbcError& error, const std::string& password) {
   std::string message = error.Message();
+  // A driver may echo the password as the connection string carries it, in braces, or as it is.
+  ReplaceAll(message, OdbcQuotedValue(password), "###");
   ReplaceAll(message, password, "###");
   return OdbcError(error.SqlState(), error.Native(), std::move(message), error.Context());
 }
@@ -31,43 +34,6 @@ void SetTimeout(const OdbcHandle& dbc, SQLINTEGER attribute, std::int32_t second
 }
 
 }  // namespace
-
-std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword) {
-  const std::string wanted = UpperAscii(keyword);
-  std::size_t at = 0;
-  while (at < connection_string.size()) {
-    const auto equals = connection_string.find('=', at);
-    if (equals == std::string_view::npos) break;
-    const std::string key = UpperAscii(TrimmedView(connection_string.substr(at, equals - at), " "));
-    std::string value;
-    std::size_t next = equals + 1;
-    if (next < connection_string.size() && connection_string[next] == '{') {
-      ++next;
-      while (next < connection_string.size()) {
-        if (connection_string[next] == '}') {
-          if (next + 1 < connection_string.size() && connection_string[next + 1] == '}') {
-            value += '}';
-            next += 2;
-            continue;
-          }
-          ++next;
-          break;
-        }
-        value += connection_string[next++];
-      }
-      const auto semicolon = connection_string.find(';', next);
-      next = semicolon == std::string_view::npos ? connection_string.size() : semicolon + 1;
-    } else {
-      const auto semicolon = connection_string.find(';', next);
-      const auto end = semicolon == std::string_view::npos ? connection_string.size() : semicolon;
-      value = std::string(connection_string.substr(next, end - next));
-      next = semicolon == std::string_view::npos ? connection_string.size() : semicolon + 1;
-    }
-    if (key == wanted) return value;
-    at = next;
-  }
-  return {};
-}
 
 std::string OdbcConnection::DataSource() const {
   // An Oracle string names its net service in DBQ; a SERVER keyword there comes from the customization.

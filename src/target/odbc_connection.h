@@ -59,8 +59,5 @@ class OdbcConnection {
   OdbcHandle dbc_;
 };
 
-// The value of one keyword of an ODBC connection string ("KEY=value;..."; braces around a value are
-// removed, "}}" inside them read as "}"), compared without regard to case; empty when absent.
-std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword);
 
 }  // namespace k27305

@@ -1,13 +1,12 @@
 #include "target/odbc_connection_string.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "util/text.h"
 
 namespace k27305 {
 namespace {
 
-// Braces keep blanks and braces of a value; a "}" inside is doubled.
 std::string Braced(std::string_view value) {
   std::string text = "{";
   for (char c : value) {
@@ -18,54 +17,92 @@ std::string Braced(std::string_view value) {
   return text;
 }
 
-std::string QuotedIfNeeded(std::string_view value) {
-  const bool needs = value.find_first_of("{}") != std::string_view::npos ||
-                     (!value.empty() && (value.front() == ' ' || value.back() == ' '));
-  return needs ? Braced(value) : std::string(value);
-}
-
 void Append(std::string& out, std::string_view keyword, std::string_view value) {
   out += keyword;
   out += '=';
-  out += value;
+  out += OdbcQuotedValue(value);
   out += ';';
+}
+
+// Reads the value that starts at `at` and moves `at` past it and its ";".
+std::string ReadValue(std::string_view text, std::size_t& at) {
+  std::string value;
+  if (at < text.size() && text[at] == '{') {
+    std::size_t i = at + 1;
+    for (; i < text.size(); ++i) {
+      if (text[i] == '}') {
+        if (i + 1 < text.size() && text[i + 1] == '}') {
+          value += '}';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      value += text[i];
+    }
+    // Anything between the closing brace and the next ";" is not part of the value.
+    const auto semicolon = text.find(';', std::min(i, text.size()));
+    at = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
+    return value;
+  }
+  const auto semicolon = text.find(';', at);
+  const auto end = semicolon == std::string_view::npos ? text.size() : semicolon;
+  value = std::string(text.substr(at, end - at));
+  at = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
+  return value;
 }
 
 }  // namespace
 
-std::string ToOdbcConnectionString(std::string_view connection_text, std::int16_t db_type) {
-  std::string known;
-  std::string extra;
-  std::size_t at = 0;
-  while (at <= connection_text.size()) {
-    const auto semicolon = connection_text.find(';', at);
-    const auto end = semicolon == std::string_view::npos ? connection_text.size() : semicolon;
-    const std::string_view piece = connection_text.substr(at, end - at);
-    at = end + 1;
-    if (TrimmedView(piece, kSpaceOrTab).empty()) continue;
-    const auto equals = piece.find('=');
-    const std::string_view key = TrimmedView(piece.substr(0, equals), kSpaceOrTab);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
-    if (EqualsNoCase(key, "Provider")) {
-      Append(known, "DRIVER", Braced(TrimmedView(value, kSpaceOrTab)));
-    } else if (EqualsNoCase(key, "Data Source")) {
-      Append(known, db_type == 1 ? "DBQ" : "SERVER", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
-    } else if (EqualsNoCase(key, "Initial Catalog")) {
-      Append(known, "DATABASE", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
-    } else if (EqualsNoCase(key, "User ID")) {
-      Append(known, "UID", QuotedIfNeeded(TrimmedView(value, kSpaceOrTab)));
-    } else if (EqualsNoCase(key, "Password")) {
-      Append(known, "PWD", QuotedIfNeeded(value));
-    } else if (EqualsNoCase(key, "Persist Security Info") || EqualsNoCase(key, "OLE DB Services") ||
-               EqualsNoCase(key, "Application Name")) {
-      continue;
-    } else {
-      extra += TrimmedView(piece, kSpaceOrTab);
-      extra += ';';
-    }
+std::string OdbcQuotedValue(std::string_view value) {
+  const bool needs = value.find_first_of(";{}=") != std::string_view::npos ||
+                     TrimmedView(value).size() != value.size();
+  return needs ? Braced(value) : std::string(value);
+}
+
+std::string ToOdbcConnectionString(const ConnectionValues& values, std::int16_t db_type) {
+  std::string text = "DRIVER=" + Braced(values.provider) + ";";
+  Append(text, db_type == 1 ? "DBQ" : "SERVER", values.data_source);
+  if (db_type != 1) Append(text, "DATABASE", values.catalog);
+  Append(text, "UID", values.user);
+  Append(text, "PWD", values.password);
+  const std::string_view customization = TrimmedView(values.customization, kSpaceOrTab);
+  if (!customization.empty()) {
+    text += customization;
+    if (customization.back() != ';') text += ';';
   }
-  return known + extra;
+  return text;
+}
+
+std::vector<OdbcKeyword> ParseOdbcConnectionString(std::string_view connection_string) {
+  std::vector<OdbcKeyword> keywords;
+  std::size_t at = 0;
+  while (at < connection_string.size()) {
+    const auto equals = connection_string.find('=', at);
+    if (equals == std::string_view::npos) break;
+    OdbcKeyword keyword{Trimmed(connection_string.substr(at, equals - at), kSpaceOrTab), {}};
+    at = equals + 1;
+    keyword.value = ReadValue(connection_string, at);
+    keywords.push_back(std::move(keyword));
+  }
+  return keywords;
+}
+
+std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword) {
+  for (const OdbcKeyword& found : ParseOdbcConnectionString(connection_string)) {
+    if (EqualsNoCase(found.keyword, keyword)) return found.value;
+  }
+  return {};
+}
+
+std::string MaskedOdbcConnectionString(std::string_view connection_string, std::string_view mask) {
+  std::string out;
+  for (const OdbcKeyword& found : ParseOdbcConnectionString(connection_string)) {
+    out += found.keyword + "=";
+    out += EqualsNoCase(found.keyword, "PWD") ? std::string(mask) : OdbcQuotedValue(found.value);
+    out += ';';
+  }
+  return out;
 }
 
 }  // namespace k27305

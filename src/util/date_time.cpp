@@ -79,6 +79,12 @@ std::string Pad2(int v) {
   return buf;
 }
 
+std::string Pad4(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d", v);
+  return buf;
+}
+
 }  // namespace
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
@@ -133,6 +139,7 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
       if (s < 0 || !at(16, ':')) return std::nullopt;
     }
   }
+  if (y < kFirstYear || y > kLastYear) return std::nullopt;
   if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return std::nullopt;
   return FromParts(y, mo, d, h, mi, s);
 }
@@ -195,7 +202,7 @@ std::string DateTime::Format(std::string_view pattern) const {
     switch (t.text[0]) {
       case 'y':
       case 'Y':
-        out += n >= 3 ? std::to_string(y) : Pad2(y % 100);
+        out += n >= 3 ? Pad4(y) : Pad2(y % 100);
         break;
       case 'M':
         out += n >= 2 ? Pad2(mo) : std::to_string(mo);

@@ -18,7 +18,7 @@ class DateTime {
   // Fractional day count since 30 December 1899; the fraction is rounded to the nearest second.
   static DateTime FromOaDate(double days);
   static constexpr DateTime FromSerialSeconds(std::int64_t seconds) { return DateTime(seconds); }
-  // Parses "yyyy-mm-dd[ T]hh:mm[:ss]" and "yyyy-mm-dd"; nothing else.
+  // Parses "yyyy-mm-dd[ T]hh:mm[:ss]" and "yyyy-mm-dd" with a year from kFirstYear to kLastYear; nothing else.
   static std::optional<DateTime> ParseIso(std::string_view text);
 
   constexpr bool IsSet() const { return seconds_ != 0; }
@@ -57,6 +57,10 @@ class DateTime {
 };
 
 constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The years a date from outside may carry: what both database types can store.
+constexpr int kFirstYear = 1753;
+constexpr int kLastYear = 9999;
 
 // Difference a - b in seconds.
 constexpr std::int64_t SecondsBetween(DateTime a, DateTime b) { return a.SerialSeconds() - b.SerialSeconds(); }

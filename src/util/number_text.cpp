@@ -1,6 +1,7 @@
 #include "util/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "util/text.h"
@@ -39,9 +40,18 @@ bool IsPlainDecimal(std::string_view text) {
 
 std::string FormatShortest(double value) {
   if (value == 0) return "0";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The longest fixed text of a finite double: the sign, 309 integer digits, or "0." and 1074 decimals.
+  char buffer[1100];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
+}
+
+std::string PlainNumberText(std::string_view text) {
+  if (text.find_first_of("eE") == std::string_view::npos) return std::string(text);
+  const std::optional<double> number = ParseDouble(text);
+  return number ? FormatShortest(*number) : std::string(text);
 }
 
 std::optional<double> ParseDouble(std::string_view text) {

@@ -6,9 +6,14 @@
 
 namespace k27305 {
 
-// The shortest text that reads back as the same double, with "." as the decimal separator
-// (scientific notation only where it is shorter, as in "1e+20"); negative zero gives "0".
+// The shortest plain decimal text that reads back as the same double, with "." as the decimal separator and
+// never an exponent (5e-05 gives "0.00005", 1.5e21 gives "1500000000000000000000"); negative zero gives "0".
+// Infinities and NaN, which no value may carry, give "inf", "-inf" and "nan".
 std::string FormatShortest(double value);
+
+// A text that ParseDouble reads as a number written with an exponent ("5E-05", "1.2e3") in its plain form;
+// every other text unchanged, so that "1.50" keeps the decimals it was entered with.
+std::string PlainNumberText(std::string_view text);
 
 // Reads a plain decimal number: optional blanks (spaces, tabs) around it, an optional sign, digits with an
 // optional "." (at least one digit), and an optional exponent ("e" or "E", optional sign, digits).

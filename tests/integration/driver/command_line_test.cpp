@@ -39,7 +39,11 @@ TEST_P(CommandLine, FailuresEndWithOneLineReason) {
       {"end without start", {}, {"import", "--to", "2024-01-02"}, "", 2,
        "k27305 import: --to needs --from (see 'k27305 import --help')"},
       {"date that is none", {}, {"import", "--from", "2024-02-30"}, "", 2,
-       "k27305 import: --from '2024-02-30' is not a date \"yyyy-mm-dd[ hh:mm[:ss]]\" (see 'k27305 import --help')"},
+       "k27305 import: --from '2024-02-30' is not a date \"yyyy-mm-dd[ hh:mm[:ss]]\" from 1753-01-01 to "
+       "9999-12-31 (see 'k27305 import --help')"},
+      {"date before the range", {}, {"import", "--from", "0999-01-01"}, "", 2,
+       "k27305 import: --from '0999-01-01' is not a date \"yyyy-mm-dd[ hh:mm[:ss]]\" from 1753-01-01 to "
+       "9999-12-31 (see 'k27305 import --help')"},
       {"missing collector", {{"CORVANETESSARY\\G2_SERVER_INTERFACE_ID", "99"}}, {"import", "--test"}, "", 1,
        missing},
       {"disabled collector", {{"CORVANETESSARY\\G2_SERVER_INTERFACE_ID", "2"}}, {"import"}, "", 1,
@@ -129,6 +133,27 @@ TEST_P(CommandLine, SecretsAreStoredProtected) {
   EXPECT_FALSE(Contains(file, "Lab&amp;Pass") || Contains(file, secret));
   const ProgramResult shown = RunProgram(folder.Run(kCliBinary, {"config", "get", "K27305\\NIMBRA_PWD"}));
   EXPECT_EQ(shown.out, "********\n");
+}
+
+// Passwords with separators, braces and blanks are common on database servers; the driver must get them whole.
+TEST_P(CommandLine, ADatabasePasswordWithSeparatorsBracesAndBlanksConnects) {
+  const std::string password = "ab;c}d x";
+  const std::string login = "\"" + Db().RootUser() + "\"";
+  Db().Exec("QENROOT", "alter role " + login + " password '" + password + "'");
+  struct Restore {
+    const TessaryDb& db;
+    std::string login;
+    ~Restore() { db.Exec("QENROOT", "alter role " + login + " password '" + db.Password() + "'"); }
+  } restore{Db(), login};
+
+  ProgramFolder folder(Db());
+  const ProgramResult stored =
+      RunProgram(folder.Run(kCliBinary, {"config", "set-password", "--database"}, password + "\n"));
+  ASSERT_EQ(stored.exit_code, 0) << stored.err;
+  const ProgramResult checked = RunProgram(folder.Run(kCliBinary, {"test-db"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_TRUE(Contains(checked.out, "Connection to Corvane Tessary was established.")) << checked.out;
+  EXPECT_FALSE(Contains(checked.out + checked.err, password));
 }
 
 TEST(CommandLineHelp, EveryCommandExplainsItself) {

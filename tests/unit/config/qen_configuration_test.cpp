@@ -147,6 +147,28 @@ TEST_F(ConfigurationTest, ValuesRoundTripWithAndWithoutEncryption) {
   }
 }
 
+TEST_F(ConfigurationTest, BlankValuesRoundTripByteForByteBesideSubKeysAndInLeaves) {
+  const std::vector<std::string> keys = {"OPTIONS", "TARGET\\RIVN\\MAP1", "OPTIONS\\LOG_VERBOSITY",
+                                         "K27305\\NIMBRA_URL"};
+  for (const bool encrypt : {false, true}) {
+    for (const std::string value : {" ", "  x ", "\t", " \t\r\n "}) {
+      SCOPED_TRACE(std::string(encrypt ? "enciphered" : "plain") + ", value '" + value + "'");
+      std::filesystem::remove(path_);
+      QENConfiguration written;
+      Define(written);
+      written.EncryptData(encrypt);
+      for (const std::string& key : keys) written.item(key, value);
+      ASSERT_TRUE(written.SaveConfig());
+
+      QENConfiguration read;
+      Define(read);
+      ASSERT_TRUE(read.ReadConfig());
+      for (const std::string& key : keys) EXPECT_EQ(read.item(key), value) << key;
+      EXPECT_EQ(read.item("TARGET\\RIVN\\MAP1\\ENABLED"), "FALSE");
+    }
+  }
+}
+
 TEST_F(ConfigurationTest, ExtraElementsAreIgnoredAndMissingKeysKeepDefaults) {
   ConfigTestFolder::WriteFile(
       path_,

@@ -115,36 +115,60 @@ TEST(ConnectionManager, ConfiguresConnectionsWithTheOdbcFormAndTimeouts) {
   EXPECT_EQ(root.DataSource(), "127.0.0.1");
 }
 
-TEST(OdbcConnectionString, TranslatesEveryPieceForBothDatabaseTypes) {
+TEST(OdbcConnectionString, BuildsEveryPieceForBothDatabaseTypes) {
   struct Case {
     const char* name;
     std::int16_t type;
-    const char* text;
+    ConnectionValues values;
     const char* expected;
   };
   const Case cases[] = {
-      {"sql server", 2,
-       "Provider=SQLNCLI11;Persist Security Info=False;Data Source=srv\\qensql;Initial Catalog=PLANT1;"
-       "User ID=REDOZA;Password=pw;OLE DB Services =-2;Application Name=27305;",
+      {"sql server", 2, {"SQLNCLI11", "srv\\qensql", "PLANT1", "REDOZA", "pw", ""},
        "DRIVER={SQLNCLI11};SERVER=srv\\qensql;DATABASE=PLANT1;UID=REDOZA;PWD=pw;"},
-      {"oracle", 1,
-       "Provider=OraOLEDB.Oracle;Persist Security Info=True;Data Source=TESSNET;User ID=QENROOT;Password=pw;"
-       "OLE DB Services =-2;Application Name=27305;",
+      {"oracle", 1, {"OraOLEDB.Oracle", "TESSNET", "", "QENROOT", "pw", ""},
        "DRIVER={OraOLEDB.Oracle};DBQ=TESSNET;UID=QENROOT;PWD=pw;"},
-      {"customization kept in order after the known pieces", 2,
-       "Provider=ODBC Driver 18 for SQL Server;Data Source=h;Initial Catalog=Q;User ID=REDOZA;Password=pw;"
-       "Application Name=27305;Encrypt=yes; TrustServerCertificate=yes",
-       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=h;DATABASE=Q;UID=REDOZA;PWD=pw;Encrypt=yes;"
+      {"customization kept as written after the known pieces", 2,
+       {"ODBC Driver 18 for SQL Server", "h", "Q", "REDOZA", "pw", " Encrypt=yes; TrustServerCertificate=yes"},
+       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=h;DATABASE=Q;UID=REDOZA;PWD=pw;Encrypt=yes; "
        "TrustServerCertificate=yes;"},
-      {"password with braces and blanks is braced", 2,
-       "Provider=P;Data Source=h;Initial Catalog=Q;User ID=REDOZA;Password= a}b ;",
-       "DRIVER={P};SERVER=h;DATABASE=Q;UID=REDOZA;PWD={ a}}b };"},
-      {"empty data source stays empty", 2, "Provider=P;Data Source=;Initial Catalog=Q;",
-       "DRIVER={P};SERVER=;DATABASE=Q;"},
+      {"empty data source stays empty", 2, {"P", "", "Q", "REDOZA", "pw", ""},
+       "DRIVER={P};SERVER=;DATABASE=Q;UID=REDOZA;PWD=pw;"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ToOdbcConnectionString(c.text, c.type), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ToOdbcConnectionString(c.values, c.type), c.expected) << c.name;
+}
+
+// Whatever a value holds, the driver sees exactly the keywords the program meant, each with its value.
+TEST(OdbcConnectionString, NoValueCanAddOrChangeAKeyword) {
+  const std::vector<std::string> hostile = {
+      "a;DATABASE=other", "p}w{", " x ", "pw;UID=SYSTEM", "FAC;Encrypt=no", "ab;c}d x", "{braced}", "=",
+      "}", "{", "a=b", "\tx", "x\t", "", "plain",
+  };
+  for (const std::string& value : hostile) {
+    for (const std::int16_t type : {std::int16_t{1}, std::int16_t{2}}) {
+      const ConnectionValues values{"Driver " + value, "host" + value, "CAT" + value, "FAC" + value, value,
+                                    "Port=5;"};
+      const std::string text = ToOdbcConnectionString(values, type);
+      std::vector<OdbcKeyword> expected = {{"DRIVER", values.provider},
+                                           {type == 1 ? "DBQ" : "SERVER", values.data_source}};
+      if (type == 2) expected.push_back({"DATABASE", values.catalog});
+      expected.push_back({"UID", values.user});
+      expected.push_back({"PWD", values.password});
+      expected.push_back({"Port", "5"});
+      EXPECT_EQ(ParseOdbcConnectionString(text), expected) << "value '" << value << "': " << text;
+
+      const std::string masked = MaskedOdbcConnectionString(text, "###");
+      EXPECT_EQ(OdbcConnectionStringValue(masked, "PWD"), "###") << masked;
+      if (value.size() > 1) {
+        EXPECT_EQ(masked.find("PWD=" + value), std::string::npos) << masked;
+      }
+    }
   }
+  EXPECT_EQ(ToOdbcConnectionString({"Drv", "TNS", "", "FAC1", "pw;UID=SYSTEM", ""}, 1),
+            "DRIVER={Drv};DBQ=TNS;UID=FAC1;PWD={pw;UID=SYSTEM};");
+  EXPECT_EQ(ToOdbcConnectionString({"Drv", "TNS", "", "FAC;Encrypt=no", "pw", ""}, 1),
+            "DRIVER={Drv};DBQ=TNS;UID={FAC;Encrypt=no};PWD=pw;");
+  EXPECT_EQ(MaskedOdbcConnectionString("DRIVER={D};PWD={ab;c}}d x};Port=5;", "###"),
+            "DRIVER=D;PWD=###;Port=5;");
 }
 
 TEST(OdbcConnectionString, ReadsKeywordValuesIncludingBracedOnes) {

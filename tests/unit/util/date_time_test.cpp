@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "util/date_time.h"
 
 namespace k27305 {
@@ -44,6 +47,26 @@ TEST(DateTime, ParsesIsoTexts) {
   EXPECT_EQ(DateTime::ParseIso("2024-01-02"), DateTime::FromParts(2024, 1, 2));
   EXPECT_FALSE(DateTime::ParseIso("2024-02-30"));
   EXPECT_FALSE(DateTime::ParseIso("2024-01-02x"));
+}
+
+TEST(DateTime, DatesFromOutsideLieBetween1753And9999AndYearsHaveFourDigits) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"0000-02-29 23:59:59", false}, {"0999-01-01", false},         {"1752-12-31 23:59:59", false},
+      {"1753-01-01", true},           {"9999-12-31 23:59:59", true}, {"2000-02-29", true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DateTime> date = DateTime::ParseIso(c.text);
+    EXPECT_EQ(date.has_value(), c.accepted) << c.text;
+    if (date) {
+      EXPECT_EQ(date->Format("yyyy-mm-dd"), std::string(c.text).substr(0, 10)) << c.text;
+    }
+  }
+  EXPECT_EQ(DateTime::FromParts(999, 1, 1).Format("yyyy-mm-dd hh:nn:ss"), "0999-01-01 00:00:00");
+  EXPECT_EQ(DateTime::FromParts(5, 3, 1).Format("mm/dd/yyyy"), "03/01/0005");
 }
 
 TEST(DateTime, ParseIsoRejectsSignsBlanksAndShortFields) {

@@ -53,7 +53,7 @@ TEST(NumberText, ParsesPlainDecimalTextsOnly) {
   }
 }
 
-TEST(NumberText, FormatsShortestRoundTripText) {
+TEST(NumberText, FormatsShortestRoundTripTextWithoutExponent) {
   struct Case {
     double value;
     const char* text;
@@ -64,13 +64,25 @@ TEST(NumberText, FormatsShortestRoundTripText) {
       {100, "100"},
       {-1234.5, "-1234.5"},
       {-0.0, "0"},
-      {1e20, "1e+20"},
+      {1e20, "100000000000000000000"},
+      {5e-05, "0.00005"},
+      {-1.5e-07, "-0.00000015"},
       {0.1 + 0.2, "0.30000000000000004"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatShortest(c.value), c.text) << c.text;
     EXPECT_EQ(ParseDouble(FormatShortest(c.value)), c.value) << c.text;
   }
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  EXPECT_EQ(FormatShortest(smallest), "0." + std::string(323, '0') + "5");
+  const std::string largest = FormatShortest(-std::numeric_limits<double>::max());
+  EXPECT_EQ(largest.size(), 310u);
+  EXPECT_EQ(largest.find_first_of("eE."), std::string::npos) << largest;
+  EXPECT_EQ(ParseDouble(largest), -std::numeric_limits<double>::max());
+  EXPECT_EQ(PlainNumberText("5E-05"), "0.00005");
+  EXPECT_EQ(PlainNumberText(" 1.2e3 "), "1200");
+  EXPECT_EQ(PlainNumberText("1.50"), "1.50") << "a plain text keeps the decimals it was entered with";
+  EXPECT_EQ(PlainNumberText("e-mail"), "e-mail");
 }
 
 TEST(RoundToDecimals, RoundsHalfAwayFromZeroInDecimal) {
