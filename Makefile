@@ -1,9 +1,10 @@
 # Top-level commands. BUILD_DIR may be overridden (e.g. make test BUILD_DIR=/tmp/b).
 BUILD_DIR ?= build
+CLANG_BUILD_DIR ?= $(BUILD_DIR)-clang
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-unit demo clean
+.PHONY: deps configure build test test-unit test-clang demo clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -20,8 +21,14 @@ test: build
 test-unit: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit
 
+# The unit tests built with clang as well, so that the code stays portable between the two compilers.
+test-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD_DIR) --target unit-tests -j $(JOBS)
+	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit
+
 demo: build
 	bash scripts/demo.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR)
