@@ -92,7 +92,8 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   if (ReadSourceWithRecovery(*source_, stats_, stop_)) {
     LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
     if (!WalkRecords(facility)) return false;
-    if (!source_->HoldLastRundate() && AppFlags().IsNTService &&
+    // A test run writes nothing, so the next real run must start where the last real one ended.
+    if (!source_->HoldLastRundate() && AppFlags().IsNTService && !test_mode_ &&
         !last_run.PersistLastRunDate(gatherer_->CollectorID(), facility, end)) {
       LogActivity("WARNING : Unable to persist Last Run Date " + end.Format(kDefaultDateTimeText), 0);
     }

@@ -127,7 +127,7 @@ bool CommonImportCSVFromCSV::ImportFacility(const std::string& facility) {
   if (!ReadSourceWithRecovery(*source_, stats_, stop_)) return !stop_.Requested();
   LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
   if (!WalkRecords(writer)) return false;
-  if (!source_->HoldLastRundate() && AppFlags().IsNTService) RememberDefaultLastRun(facility, end);
+  if (!source_->HoldLastRundate() && AppFlags().IsNTService && !test_mode_) RememberDefaultLastRun(facility, end);
   return true;
 }
 

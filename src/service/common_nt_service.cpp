@@ -8,6 +8,7 @@ namespace k27305 {
 CommonNTSERVICE::CommonNTSERVICE(QENConfiguration& config, QENLoggerTXT& log, ScheduledImport& import,
                                  const Clock& clock, const StopRequest& stop)
     : config_(config), log_(log), import_(import), clock_(clock), stop_(stop) {
+  file_stamp_ = StampOfConfigFile(config_.ConfigPath());
   ComputeNextRun(true);
 }
 
@@ -21,12 +22,27 @@ void CommonNTSERVICE::RunNTService() {
 
 void CommonNTSERVICE::MyMinuteTimer_Timer() {
   if (busy_.exchange(true)) return;
+  PickUpChangedSchedule();
   if (!stop_.Requested() && IsTimeToRun()) RunDueImport();
   busy_ = false;
 }
 
 void CommonNTSERVICE::ComputeNextRun(bool initial) {
-  next_run_ = ComputeNextRunTime(ReadScheduleSettings(config_), clock_.Now(), initial);
+  schedule_ = ReadScheduleSettings(config_);
+  next_run_ = ComputeNextRunTime(schedule_, clock_.Now(), initial);
+}
+
+// The window and the command line save the schedule to the file; the service would otherwise only see it
+// when the old schedule next falls due, which for a daily run can be a day away.
+void CommonNTSERVICE::PickUpChangedSchedule() {
+  const ConfigFileStamp stamp = StampOfConfigFile(config_.ConfigPath());
+  if (stamp == file_stamp_) return;
+  file_stamp_ = stamp;
+  if (!config_.ReadConfig() || ReadScheduleSettings(config_) == schedule_) return;
+  ComputeNextRun(true);
+  log_.WriteLog("The schedule was changed in the configuration file. Will next wake up at : " +
+                    next_run_.Format("mm/dd/yyyy HH:nn:ss"),
+                0);
 }
 
 bool CommonNTSERVICE::IsTimeToRun() {
@@ -36,7 +52,9 @@ bool CommonNTSERVICE::IsTimeToRun() {
 }
 
 void CommonNTSERVICE::RunDueImport() {
-  if (config_.ReadConfig()) {
+  const bool read = config_.ReadConfig();
+  file_stamp_ = StampOfConfigFile(config_.ConfigPath());
+  if (read) {
     log_.Verbosity(LogLevelFromText(config_.item("OPTIONS\\LOG_VERBOSITY")));
     log_.AssertVerbosity();
     import_.ImportAllLinked(AppFlags().CsvInputMode, TestModeRequested());

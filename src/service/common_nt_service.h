@@ -6,6 +6,7 @@
 
 #include "config/qen_configuration.h"
 #include "log/qen_logger_txt.h"
+#include "service/schedule.h"
 #include "service/scheduled_import.h"
 #include "util/clock.h"
 #include "util/date_time.h"
@@ -14,7 +15,8 @@
 namespace k27305 {
 
 // The unattended schedule: a tick every minute decides whether an import is due, reloads the configuration,
-// applies the log level and runs the import of every linked variable.
+// applies the log level and runs the import of every linked variable. A schedule saved to the configuration
+// file while the service waits takes effect at the next tick.
 class CommonNTSERVICE {
  public:
   static constexpr std::chrono::milliseconds kTickInterval{60000};
@@ -34,6 +36,7 @@ class CommonNTSERVICE {
  private:
   void RunDueImport();
   bool TestModeRequested();
+  void PickUpChangedSchedule();
 
   QENConfiguration& config_;
   QENLoggerTXT& log_;
@@ -41,6 +44,8 @@ class CommonNTSERVICE {
   const Clock& clock_;
   const StopRequest& stop_;
   DateTime next_run_;
+  ScheduleSettings schedule_;
+  ConfigFileStamp file_stamp_;
   std::atomic<bool> busy_{false};
   std::optional<bool> logged_test_mode_;
 };

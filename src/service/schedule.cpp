@@ -1,7 +1,9 @@
 #include "service/schedule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "util/number_text.h"
 
@@ -27,6 +29,15 @@ ScheduleSettings ReadScheduleSettings(const QENConfiguration& config) {
   s.hourly_minute = NumberOrZero(config, "HOURLY_MINUTE");
   s.minutely_minutes = NumberOrZero(config, "MINUTELY_MINUTE");
   return s;
+}
+
+ConfigFileStamp StampOfConfigFile(const std::string& path) {
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  return {std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count(), size};
 }
 
 DateTime ComputeNextRunTime(const ScheduleSettings& schedule, DateTime now, bool initial) {

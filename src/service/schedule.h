@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "config/qen_configuration.h"
 #include "util/date_time.h"
 
@@ -13,9 +16,20 @@ struct ScheduleSettings {
   int daily_minute = 1;
   int hourly_minute = 1;
   int minutely_minutes = 10;
+
+  bool operator==(const ScheduleSettings&) const = default;
 };
 
 ScheduleSettings ReadScheduleSettings(const QENConfiguration& config);
+
+// What tells whether a configuration file was saved again: its modification time and size.
+struct ConfigFileStamp {
+  std::int64_t modified_ns = 0;
+  std::uintmax_t size = 0;
+  bool operator==(const ConfigFileStamp&) const = default;
+};
+// The stamp of the file now; all zero when it cannot be read.
+ConfigFileStamp StampOfConfigFile(const std::string& path);
 
 // When the next import is due. `initial` computes the first run after start (a time already passed today is
 // due at once); otherwise the run that follows one starting now.

@@ -61,15 +61,6 @@ class ImportSourceOutage : public ImportRunFixture {
 // database).
 class ImportDatabaseOutage : public ImportRunBothLayouts {
  protected:
-  std::string LastRunRows() const {
-    return Db().Query("QENROOT", "select filename from g2_server_run where interface_id = " +
-                                     std::to_string(Db().InterfaceId()) + " order by filename");
-  }
-
-  void ClearLastRunRows() const {
-    Db().Exec("QENROOT",
-              "delete from g2_server_run where interface_id = " + std::to_string(Db().InterfaceId()));
-  }
 };
 
 // A cloud that fails the measurement reads twice and then answers costs two attempts and nothing else.

@@ -105,6 +105,17 @@ class ImportRunFixture : public ::testing::Test {
     }
   }
 
+  // The facilities whose last-run date this collector has stored.
+  std::string LastRunRows() const {
+    return Db().Query("QENROOT", "select filename from g2_server_run where interface_id = " +
+                                     std::to_string(Db().InterfaceId()) + " order by filename");
+  }
+
+  void ClearLastRunRows() const {
+    Db().Exec("QENROOT",
+              "delete from g2_server_run where interface_id = " + std::to_string(Db().InterfaceId()));
+  }
+
   static constexpr const char* kValueTables[] = {"datatbl", "dataddf", "datadd4", "dataddh"};
 
   TempFolder folder_;

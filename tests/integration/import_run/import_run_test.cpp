@@ -61,13 +61,21 @@ TEST_P(ImportRun, WritesTheTenantsValuesAndASecondRunChangesNothing) {
   EXPECT_EQ(Snapshot(), stored);
 }
 
+// Nor does an unattended test run move the last-run dates: the real run after it must import the same window.
 TEST_P(ImportRun, TestModeDecidesEverythingAndStoresNothing) {
-  const std::string before = Snapshot();
-  const RunResult result = Run(true);
-  ASSERT_TRUE(result.ok);
-  EXPECT_GT(result.stats.logical_writes, 0);
-  EXPECT_EQ(result.stats.physical_writes, 0);
-  EXPECT_EQ(Snapshot(), before);
+  for (const bool service : {false, true}) {
+    SCOPED_TRACE(service ? "service" : "interactive");
+    UseLog(folder_.Path(), 5, service);
+    ClearLastRunRows();
+    const std::string before = Snapshot();
+    const RunResult result = Run(true);
+    ASSERT_TRUE(result.ok);
+    EXPECT_GT(result.stats.logical_writes, 0);
+    EXPECT_EQ(result.stats.physical_writes, 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(LastRunRows(), "");
+  }
+  UseLog(folder_.Path(), 5);
 }
 
 TEST_P(ImportRun, FacilityWhoseLockDateCoversTheWindowIsSkipped) {

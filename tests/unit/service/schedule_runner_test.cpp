@@ -103,6 +103,39 @@ TEST_F(ScheduleRunner, ReloadsLogLevelAndTestModeBeforeEachRun) {
   EXPECT_NE(LogText().find("TEST mode"), std::string::npos);
 }
 
+// A schedule saved while the service waits for a daily run is followed from the next tick, not the next day.
+TEST_F(ScheduleRunner, AScheduleSavedToTheFileTakesEffectAtTheNextTick) {
+  CommonNTSERVICE service(config_, log_, import_, clock_, stop_);
+  service.MyMinuteTimer_Timer();  // 00:01 has passed: one run at once, the next tomorrow
+  EXPECT_EQ(import_.runs, 1);
+  EXPECT_EQ(service.NextRun(), DateTime::FromParts(2026, 3, 11, 0, 1, 0));
+
+  clock_.Advance(60);
+  service.MyMinuteTimer_Timer();
+  EXPECT_EQ(import_.runs, 1) << "nothing changed, nothing due";
+
+  QENConfiguration editor;  // the window, another process
+  for (const auto& key : config_.Keys()) editor.DefineTree(key, config_.item(key));
+  editor.ConfigPath(config_.ConfigPath());
+  editor.item("OPTIONS\\AUTOMATED_IMPORT\\SCHEDULE\\DAILY", "NO");
+  editor.item("OPTIONS\\AUTOMATED_IMPORT\\SCHEDULE\\MINUTELY", "YES");
+  editor.item("OPTIONS\\AUTOMATED_IMPORT\\SCHEDULE\\MINUTELY_MINUTE", "10");
+  ASSERT_TRUE(editor.SaveConfig());
+
+  clock_.Advance(60);
+  service.MyMinuteTimer_Timer();
+  EXPECT_EQ(import_.runs, 2);
+  EXPECT_EQ(service.NextRun(), DateTime::FromParts(2026, 3, 10, 10, 32, 0));
+  EXPECT_NE(LogText().find("The schedule was changed in the configuration file."), std::string::npos);
+
+  editor.item("OPTIONS\\LOG_VERBOSITY", "2");  // saved again, the schedule unchanged
+  ASSERT_TRUE(editor.SaveConfig());
+  clock_.Advance(60);
+  service.MyMinuteTimer_Timer();
+  EXPECT_EQ(import_.runs, 2);
+  EXPECT_EQ(service.NextRun(), DateTime::FromParts(2026, 3, 10, 10, 32, 0));
+}
+
 TEST_F(ScheduleRunner, StopEndsTheLoopWithoutAnotherRun) {
   CommonNTSERVICE service(config_, log_, import_, clock_, stop_);
   stop_.Request();
