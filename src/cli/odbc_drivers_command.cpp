@@ -12,8 +12,10 @@ constexpr char kName[] = "odbc-drivers";
 constexpr char kUsage[] =
     "Usage: k27305 odbc-drivers [--verbose]\n"
     "\n"
-    "Lists the ODBC drivers registered with unixODBC (odbcinst.ini of ODBCSYSINI, or the system's), one name\n"
-    "a line: any of them can stand in CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER. --verbose adds each\n"
+    "Lists the ODBC drivers registered with unixODBC (odbcinst.ini of ODBCSYSINI, or the system's), one "
+    "name\n"
+    "a line: any of them can stand in CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER. --verbose adds "
+    "each\n"
     "driver's settings, indented.\n";
 
 int Run(CommandContext& context) {

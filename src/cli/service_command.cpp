@@ -28,10 +28,12 @@ constexpr char kUsage[] =
     "       k27305 service log      [--bytes N] [--oldest-first] [--path]\n"
     "\n"
     "Watches and steers the installed service through systemd (systemctl). The service is\n"
-    "OPTIONS\\INSTANCE_SERVICE_NAME (default K27305; the unit is k27305.service) unless --name gives another;\n"
+    "OPTIONS\\INSTANCE_SERVICE_NAME (default K27305; the unit is k27305.service) unless --name gives "
+    "another;\n"
     "--user looks at the calling user's units instead of the system's.\n"
     "\n"
-    "  status    prints the state (Running, Stopped, Start Pending, Stop Pending, Paused, ...) and systemd's\n"
+    "  status    prints the state (Running, Stopped, Start Pending, Stop Pending, Paused, ...) and "
+    "systemd's\n"
     "            own words for it; fails when systemd cannot be asked or does not know the service.\n"
     "  start     asks systemd to start the service and prints the state afterwards; stop likewise.\n"
     "            Starting and stopping a system service needs root rights or a polkit rule; a refusal ends\n"
@@ -40,8 +42,10 @@ constexpr char kUsage[] =
     "            cannot freeze the unit, the command says it is not supported.\n"
     "  log       prints the end of the service's current log file (named by the marker file\n"
     "            Corvane_Tessary_K27305_Interface.log_handle of the program folder): the last N bytes\n"
-    "            (OPTIONS\\REFRESH_LOGSIZE, default 4096), newest line first, a line cut by the start of the\n"
-    "            tail left out. --oldest-first prints in file order; --path prints only the log file's path.\n"
+    "            (OPTIONS\\REFRESH_LOGSIZE, default 4096), newest line first, a line cut by the start of "
+    "the\n"
+    "            tail left out. --oldest-first prints in file order; --path prints only the log file's "
+    "path.\n"
     "            Run it in the service's program folder (K27305_HOME=/var/lib/k27305).\n"
     "\n"
     "Exit code 0 on success, otherwise non-zero with the reason on one line.\n";
@@ -80,10 +84,11 @@ int Log(CommandContext& context, const Options& options) {
   const std::string marker = AppLog().MarkerFilePath();
   const std::optional<std::string> log_file = ReadMarkerFile(marker);
   if (!log_file) {
-    return Fail(context, kName,
-                "no marker file naming the service's log at " + marker +
-                    " (the service has not written a log in this program folder; run with K27305_HOME set to the "
-                    "service's program folder)");
+    return Fail(
+        context, kName,
+        "no marker file naming the service's log at " + marker +
+            " (the service has not written a log in this program folder; run with K27305_HOME set to the "
+            "service's program folder)");
   }
   if (options.path_only) {
     context.out << *log_file << "\n";
@@ -113,7 +118,8 @@ int Run(CommandContext& context) {
         options.name = value;
       } else {
         const std::optional<double> number = ParseDouble(value);
-        if (!number || *number < 0 || *number > 1e9 || *number != static_cast<double>(static_cast<std::int64_t>(*number))) {
+        if (!number || *number < 0 || *number > 1e9 ||
+            *number != static_cast<double>(static_cast<std::int64_t>(*number))) {
           return UsageError(context, kName, "--bytes '" + value + "' is not a whole number of bytes");
         }
         options.bytes = static_cast<std::int64_t>(*number);
@@ -133,7 +139,8 @@ int Run(CommandContext& context) {
     }
   }
   static const std::vector<std::string> kActions = {"status", "start", "stop", "pause", "continue", "log"};
-  if (options.action.empty()) return UsageError(context, kName, "expected status, start, stop, pause, continue or log");
+  if (options.action.empty())
+    return UsageError(context, kName, "expected status, start, stop, pause, continue or log");
   if (std::find(kActions.begin(), kActions.end(), options.action) == kActions.end()) {
     return UsageError(context, kName, "unknown action '" + options.action + "'");
   }
@@ -163,11 +170,12 @@ int Run(CommandContext& context) {
                                                                  : watcher.ContinueNTservice();
   if (!result.Done()) {
     std::string reason = result.reason;
-    if (!result.status.IsError() && !result.status.text.empty()) reason += " (the service is " + result.status.text + ")";
+    if (!result.status.IsError() && !result.status.text.empty())
+      reason += " (the service is " + result.status.text + ")";
     return Fail(context, kName, reason);
   }
-  context.out << "Requested " << options.action << " of " << (result.status.unit.empty() ? name : result.status.unit)
-              << ".\n"
+  context.out << "Requested " << options.action << " of "
+              << (result.status.unit.empty() ? name : result.status.unit) << ".\n"
               << (result.status.IsError() ? ErrorReason(result.status, name)
                                           : StatusLine(result.status, watcher.NTserviceNAME()))
               << "\n";

@@ -25,8 +25,8 @@ ScheduleSettings ReadScheduleSettings(const QENConfiguration& config);
 DateTime ComputeNextRunTime(const ScheduleSettings& schedule, DateTime now, bool initial);
 
 // The next run the schedule would take, for the schedule dialog's "next run" line: for the daily and hourly
-// schedules the first scheduled time at or after `now`; for every N minutes `now` + N (N below 0 counts as 0),
-// since a running service imports N minutes after the start of its previous run.
+// schedules the first scheduled time at or after `now`; for every N minutes `now` + N (N below 0 counts as
+// 0), since a running service imports N minutes after the start of its previous run.
 DateTime NextScheduledRun(const ScheduleSettings& schedule, DateTime now);
 
 // The schedule in words: "daily at 00:01", "hourly at minute 15", "every 10 minutes".

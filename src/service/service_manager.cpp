@@ -28,9 +28,9 @@ std::string_view ServiceStateText(ServiceState state) {
 StatusLabel StatusLabelFor(std::string_view status_text) {
   if (status_text.find("ERROR:") != std::string_view::npos) return {"N/A", kStatusRed};
   if (status_text == "Running") return {std::string(status_text), kStatusGreen};
-  for (const ServiceState state : {ServiceState::kStopped, ServiceState::kStartPending, ServiceState::kStopPending,
-                                   ServiceState::kContinuePending, ServiceState::kPausePending,
-                                   ServiceState::kPaused}) {
+  for (const ServiceState state :
+       {ServiceState::kStopped, ServiceState::kStartPending, ServiceState::kStopPending,
+        ServiceState::kContinuePending, ServiceState::kPausePending, ServiceState::kPaused}) {
     if (status_text == ServiceStateText(state)) return {std::string(status_text), kStatusRed};
   }
   return {std::string(status_text), std::nullopt};

@@ -6,8 +6,9 @@
 
 namespace k27305 {
 
-// The states of Part 6.2 (the service control manager's codes 1 to 7), plus kUnknown for a state that has no
-// text (the label then keeps its colour) and kError when no state could be read.
+// The states a service can be in (codes 1 to 7, as a Windows service control manager numbers them), plus
+// kUnknown for a state that has no text (the label then keeps its colour) and kError when no state could be
+// read.
 enum class ServiceState {
   kUnknown = 0,
   kStopped = 1,
@@ -20,11 +21,11 @@ enum class ServiceState {
   kError = 8,
 };
 
-// "Stopped", "Start Pending", "Stop Pending", "Running", "Continue Pending", "Pause Pending", "Paused"; empty for
-// kUnknown and kError.
+// "Stopped", "Start Pending", "Stop Pending", "Running", "Continue Pending", "Pause Pending", "Paused"; empty
+// for kUnknown and kError.
 std::string_view ServiceStateText(ServiceState state);
 
-// The three error texts of a status query, in the order of Part 6.2.
+// The three error texts of a status query: no service manager, no such service, no status.
 inline constexpr std::string_view kNoServiceManagerText = "ERROR: Unable to connect to service manager!";
 inline constexpr std::string_view kServiceNotFoundText = "ERROR: Service not found!";
 inline constexpr std::string_view kNoStatusText = "ERROR: Unable to get status!";
@@ -32,7 +33,7 @@ inline constexpr std::string_view kNoStatusText = "ERROR: Unable to get status!"
 // What a status query found.
 struct ServiceStatus {
   ServiceState state = ServiceState::kError;
-  // The Part's status text: a state text, one of the three error texts, or empty for a state without a text.
+  // The status text: a state text, one of the three error texts, or empty for a state without a text.
   std::string text;
   // The unit the name resolved to (e.g. "k27305.service"); empty when none was found.
   std::string unit;
@@ -63,8 +64,8 @@ struct ServiceActionResult {
   bool Done() const { return outcome == ServiceActionOutcome::kDone; }
 };
 
-// The service control manager of the machine (Part 6.2 `QENntSvcCM`): every operation stands alone, names the
-// service by its configured name, and returns within a bounded time.
+// The service control manager of the machine (the `QENntSvcCM` of the views): every operation stands alone,
+// names the service by its configured name, and returns within a bounded time.
 class ServiceManager {
  public:
   virtual ~ServiceManager() = default;
@@ -86,7 +87,7 @@ struct Rgb {
 inline constexpr Rgb kStatusGreen{0, 255, 0};
 inline constexpr Rgb kStatusRed{255, 0, 0};
 
-// What the status label shows for a status text (Part 6.2 "Status update"): an "ERROR:" text gives "N/A" on
+// What the status label shows for a status text: an "ERROR:" text gives "N/A" on
 // red; "Running" green; the six other state texts red; any other text (the empty one) keeps the label's
 // colour (no background).
 struct StatusLabel {

@@ -14,7 +14,9 @@ using Properties = std::map<std::string, std::string, std::less<>>;
 constexpr std::string_view kServiceSuffix = ".service";
 constexpr std::size_t kMaxServiceNameLength = 240;
 
-bool Contains(std::string_view text, std::string_view part) { return FindNoCase(text, part) != std::string::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+  return FindNoCase(text, part) != std::string::npos;
+}
 
 bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
   for (const std::string_view part : parts) {
@@ -36,7 +38,8 @@ Refusal Classify(std::string_view message) {
     return Refusal::kNoManager;
   }
   if (ContainsAny(message, {"not found", "not loaded", "No such unit"})) return Refusal::kNotFound;
-  if (ContainsAny(message, {"Unknown command verb", "Unknown operation", "not supported", "Unknown property"})) {
+  if (ContainsAny(message,
+                  {"Unknown command verb", "Unknown operation", "not supported", "Unknown property"})) {
     return Refusal::kNotSupported;
   }
   return Refusal::kOther;
@@ -68,7 +71,8 @@ std::string WhyRunFailed(const ChildProcessResult& run, std::string_view program
   if (run.timed_out) return "'" + std::string(program) + "' did not answer within " + Seconds(limit);
   std::string message = MessageLine(run.err);
   if (message.empty()) message = MessageLine(run.out);
-  if (run.term_signal != 0) return "'" + std::string(program) + "' ended by signal " + std::to_string(run.term_signal);
+  if (run.term_signal != 0)
+    return "'" + std::string(program) + "' ended by signal " + std::to_string(run.term_signal);
   if (message.empty()) {
     return "'" + std::string(program) + "' failed with exit code " + std::to_string(run.exit_code);
   }
@@ -101,7 +105,8 @@ bool IsValidServiceName(std::string_view service) {
     if (!plain(c) && c != ':' && c != '.' && c != '@' && c != '-') return false;
   }
   std::string_view base = service;
-  if (base.size() > kServiceSuffix.size() && base.substr(base.size() - kServiceSuffix.size()) == kServiceSuffix) {
+  if (base.size() > kServiceSuffix.size() &&
+      base.substr(base.size() - kServiceSuffix.size()) == kServiceSuffix) {
     base.remove_suffix(kServiceSuffix.size());
   }
   return base.back() != '@' && base.back() != '.';
@@ -109,8 +114,8 @@ bool IsValidServiceName(std::string_view service) {
 
 std::optional<std::string> ServiceUnitName(std::string_view service) {
   if (!IsValidServiceName(service)) return std::nullopt;
-  const bool has_suffix =
-      service.size() > kServiceSuffix.size() && service.substr(service.size() - kServiceSuffix.size()) == kServiceSuffix;
+  const bool has_suffix = service.size() > kServiceSuffix.size() &&
+                          service.substr(service.size() - kServiceSuffix.size()) == kServiceSuffix;
   return has_suffix ? std::string(service) : std::string(service) + std::string(kServiceSuffix);
 }
 
@@ -180,9 +185,10 @@ SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_vi
   Query query;
   const std::optional<std::string> unit = ServiceUnitName(service);
   if (!unit) {
-    query.status = ErrorStatus(kServiceNotFoundText,
-                               "'" + std::string(service) +
-                                   "' is not a service name (letters, digits and \":_.@-\", up to 240 characters)");
+    query.status =
+        ErrorStatus(kServiceNotFoundText,
+                    "'" + std::string(service) +
+                        "' is not a service name (letters, digits and \":_.@-\", up to 240 characters)");
     return query;
   }
   std::vector<std::string> candidates = {*unit};
@@ -191,8 +197,9 @@ SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_vi
   for (const std::string& candidate : candidates) {
     std::vector<std::string> argv = {options_.program, "--no-pager", "--no-ask-password"};
     if (options_.user_units) argv.emplace_back("--user");
-    argv.insert(argv.end(), {"show", "--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result",
-                             candidate});
+    argv.insert(
+        argv.end(),
+        {"show", "--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result", candidate});
     ChildProcessOptions child;
     child.timeout = options_.query_timeout;
     child.env = {{"LC_ALL", "C"}, {"SYSTEMD_COLORS", "0"}};
@@ -227,7 +234,9 @@ SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_vi
   return query;
 }
 
-ServiceStatus SystemctlServiceManager::QueryStatus(std::string_view service) { return QueryUnit(service).status; }
+ServiceStatus SystemctlServiceManager::QueryStatus(std::string_view service) {
+  return QueryUnit(service).status;
+}
 
 ServiceActionResult SystemctlServiceManager::Act(std::string_view service, std::string_view verb) {
   ServiceActionResult result;
@@ -251,8 +260,9 @@ ServiceActionResult SystemctlServiceManager::Act(std::string_view service, std::
   const std::string& unit = before.status.unit;
   if (freezer_verb && !before.can_freeze) {
     result.outcome = ServiceActionOutcome::kNotSupported;
-    result.reason = (what == "pause" ? "Pause" : "Continue") + std::string(" is not supported: systemd cannot freeze ") +
-                    unit + " (CanFreeze is not yes; the freezer needs cgroup v2 and systemd 246 or later)";
+    result.reason = (what == "pause" ? "Pause" : "Continue") +
+                    std::string(" is not supported: systemd cannot freeze ") + unit +
+                    " (CanFreeze is not yes; the freezer needs cgroup v2 and systemd 246 or later)";
     result.status = before.status;
     return result;
   }
@@ -295,16 +305,23 @@ ServiceActionResult SystemctlServiceManager::Act(std::string_view service, std::
         break;
       default:
         result.outcome = ServiceActionOutcome::kFailed;
-        result.reason = run.started && !run.timed_out ? refused : "Cannot " + what + " " + unit + ": " + message;
+        result.reason =
+            run.started && !run.timed_out ? refused : "Cannot " + what + " " + unit + ": " + message;
     }
   }
   result.status = QueryUnit(service).status;
   return result;
 }
 
-ServiceActionResult SystemctlServiceManager::StartService(std::string_view service) { return Act(service, "start"); }
-ServiceActionResult SystemctlServiceManager::StopService(std::string_view service) { return Act(service, "stop"); }
-ServiceActionResult SystemctlServiceManager::PauseService(std::string_view service) { return Act(service, "freeze"); }
+ServiceActionResult SystemctlServiceManager::StartService(std::string_view service) {
+  return Act(service, "start");
+}
+ServiceActionResult SystemctlServiceManager::StopService(std::string_view service) {
+  return Act(service, "stop");
+}
+ServiceActionResult SystemctlServiceManager::PauseService(std::string_view service) {
+  return Act(service, "freeze");
+}
 ServiceActionResult SystemctlServiceManager::ContinueService(std::string_view service) {
   return Act(service, "thaw");
 }

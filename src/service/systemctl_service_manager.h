@@ -23,12 +23,13 @@ struct SystemctlOptions {
 // The service manager on systemd: runs `systemctl` by argument vector (never through a shell) with
 // --no-pager and --no-ask-password, so that it never waits for a password prompt, and under the C locale.
 //
-// The configured service name becomes a unit name ("K27305" → "K27305.service"); when systemd does not know that
-// unit and the name has upper-case letters, the lower-case unit ("k27305.service", the name of the shipped unit
-// file) is tried, since Windows service names ignore case. Start and stop are queued (--no-block) and show in
-// the next status as "Start Pending" / "Stop Pending" until they completed. Pause and continue freeze and thaw
-// the unit's processes with systemd's cgroup freezer (`systemctl freeze` / `thaw`); where the unit cannot be
-// frozen (CanFreeze=no, cgroup v1, an old systemd) they answer kNotSupported without running anything.
+// The configured service name becomes a unit name ("K27305" → "K27305.service"); when systemd does not know
+// that unit and the name has upper-case letters, the lower-case unit ("k27305.service", the name of the
+// shipped unit file) is tried, since Windows service names ignore case. Start and stop are queued
+// (--no-block) and show in the next status as "Start Pending" / "Stop Pending" until they completed. Pause
+// and continue freeze and thaw the unit's processes with systemd's cgroup freezer (`systemctl freeze` /
+// `thaw`); where the unit cannot be frozen (CanFreeze=no, cgroup v1, an old systemd) they answer
+// kNotSupported without running anything.
 class SystemctlServiceManager final : public ServiceManager {
  public:
   explicit SystemctlServiceManager(SystemctlOptions options = {});
@@ -47,8 +48,9 @@ class SystemctlServiceManager final : public ServiceManager {
   SystemctlOptions options_;
 };
 
-// A configured service name is usable when it is 1 to 240 characters of letters, digits and ":_.@-", starts with
-// a letter, digit or "_" (never "-", so it cannot be read as an option), and does not end in "@" (a template).
+// A configured service name is usable when it is 1 to 240 characters of letters, digits and ":_.@-", starts
+// with a letter, digit or "_" (never "-", so it cannot be read as an option), and does not end in "@" (a
+// template).
 bool IsValidServiceName(std::string_view service);
 // The unit for a valid service name: the name with ".service" appended unless it ends with it; none when the
 // name is not valid.

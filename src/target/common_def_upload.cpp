@@ -20,15 +20,21 @@
 namespace k27305 {
 
 const std::string_view kInsertDefinitionSql =
-    "insert into g2_Server_LU(LU_ID, LU_VERSION, LU_LOCALE_ID, QUICK_DESC, COLLECTOR_CONTEXT, COLLECTOR_TYPE, "
-    "COLLECTOR_COM, BROWSER_IMPLEMENTED, CHM_FILE_ID, UD_REQ1, UD_REQ2, UD_REQ3, UD_REQ4, UD_REQ5, UD_CAPTION1, "
+    "insert into g2_Server_LU(LU_ID, LU_VERSION, LU_LOCALE_ID, QUICK_DESC, COLLECTOR_CONTEXT, "
+    "COLLECTOR_TYPE, "
+    "COLLECTOR_COM, BROWSER_IMPLEMENTED, CHM_FILE_ID, UD_REQ1, UD_REQ2, UD_REQ3, UD_REQ4, UD_REQ5, "
+    "UD_CAPTION1, "
     "UD_CAPTION2, UD_CAPTION3, UD_CAPTION4, UD_CAPTION5, BROWSER_PLUGIN_FILE_ID, BROWSER_CHM_ARTICLE_ID, "
-    "BROWSER_REQ1, BROWSER_REQ2, BROWSER_REQ3, BROWSER_REQ4, BROWSER_REQ5, BROWSER_CAPTION1, BROWSER_CAPTION2, "
-    "BROWSER_CAPTION3, BROWSER_CAPTION4, BROWSER_CAPTION5, COLLECTOR_DATEADJUST_IMP, COLLECTOR_DATEADJUST_CAPTION) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "BROWSER_REQ1, BROWSER_REQ2, BROWSER_REQ3, BROWSER_REQ4, BROWSER_REQ5, BROWSER_CAPTION1, "
+    "BROWSER_CAPTION2, "
+    "BROWSER_CAPTION3, BROWSER_CAPTION4, BROWSER_CAPTION5, COLLECTOR_DATEADJUST_IMP, "
+    "COLLECTOR_DATEADJUST_CAPTION) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)";
 
 const std::string_view kInsertFeatureSql =
-    "insert into g2_LU_F_LU(LU_ID, LU_VERSION, LU_LOCALE_ID, KEYVALUE, CURVALUE, KEY_DESC) values (?, ?, ?, ?, ?, ?)";
+    "insert into g2_LU_F_LU(LU_ID, LU_VERSION, LU_LOCALE_ID, KEYVALUE, CURVALUE, KEY_DESC) values (?, ?, ?, "
+    "?, ?, ?)";
 
 namespace {
 
@@ -39,7 +45,8 @@ constexpr std::string_view kDeleteDefinitionSql =
 constexpr std::string_view kDeleteFeaturesSql =
     "delete from g2_lu_f_lu where lu_id = ? and lu_locale_id = ? and lu_version = ?";
 constexpr std::string_view kDeleteFileSql = "delete from files where ID = ?";
-constexpr std::string_view kWorkingFolderFailed = "Unable to prepare the working folder for the definition upload.";
+constexpr std::string_view kWorkingFolderFailed =
+    "Unable to prepare the working folder for the definition upload.";
 
 // A folder of our own under the working folder, for the files to store; removed with its content at the end.
 class PrivateFolder {
@@ -128,11 +135,11 @@ bool CommonDefUpload::Fail(std::string_view message, std::string detail) {
   result_.message = std::string(message);
   result_.detail = std::move(detail);
   LogActivity("Definition upload failed: " + result_.Reason(), 0);
-  // The Part's own messages are shown as they are; ours carry what went wrong.
+  // The upload's fixed messages are shown as they are; the package and folder failures carry what went wrong.
   const bool ours = message == kPackageUnreadable || message == kWorkingFolderFailed;
-  AppMsgBox().QenMsgBox(ours && !result_.detail.empty() ? result_.message + "\r\n" + result_.detail
-                                                        : result_.message,
-                        kMbOk | kMbIconExclamation);
+  AppMsgBox().QenMsgBox(
+      ours && !result_.detail.empty() ? result_.message + "\r\n" + result_.detail : result_.message,
+      kMbOk | kMbIconExclamation);
   return false;
 }
 
@@ -255,8 +262,8 @@ bool CommonDefUpload::WriteDefinition(OdbcConnection& root, std::string_view def
   if (!help_id || !browser_id) return Fail(kXmlIncorrect, "the stored files have no usable IDs");
   std::vector<DbValue> row;
   try {
-    row = DefinitionRowValues(result_.collector, result_.locale, result_.version, definition->server_lu, *help_id,
-                              *browser_id);
+    row = DefinitionRowValues(result_.collector, result_.locale, result_.version, definition->server_lu,
+                              *help_id, *browser_id);
   } catch (const DefinitionPackageError& missing) {
     return Fail(kXmlIncorrect, missing.what());
   }
@@ -284,7 +291,7 @@ bool CommonDefUpload::WriteDefinition(OdbcConnection& root, std::string_view def
   } catch (const std::exception& failure) {
     error = failure.what();
   }
-  // The transaction is rolled back; the Part's clean-up also removes what an earlier attempt may have left.
+  // The transaction is rolled back; the deletes also remove what an earlier attempt may have left.
   try {
     ExecuteBound(root, kDeleteDefinitionSql, key);
     ExecuteBound(root, kDeleteFeaturesSql, key);

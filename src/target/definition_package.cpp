@@ -1,8 +1,8 @@
 #include "target/definition_package.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -77,7 +77,8 @@ DefinitionPackage::DefinitionPackage(const std::string& path) : path_(path) {
     if (!IsSafeEntryName(name)) {
       zip_discard(zip_);
       zip_ = nullptr;
-      throw DefinitionPackageError("the package holds an entry whose name leaves its folder: " + Quoted(name));
+      throw DefinitionPackageError("the package holds an entry whose name leaves its folder: " +
+                                   Quoted(name));
     }
     for (const std::string& seen : names_) {
       if (EqualsNoCase(seen, name)) {
@@ -95,7 +96,9 @@ DefinitionPackage::~DefinitionPackage() {
 }
 
 DefinitionPackage::DefinitionPackage(DefinitionPackage&& other) noexcept
-    : path_(std::move(other.path_)), zip_(std::exchange(other.zip_, nullptr)), names_(std::move(other.names_)) {}
+    : path_(std::move(other.path_)),
+      zip_(std::exchange(other.zip_, nullptr)),
+      names_(std::move(other.names_)) {}
 
 DefinitionPackage& DefinitionPackage::operator=(DefinitionPackage&& other) noexcept {
   if (this != &other) {
@@ -121,21 +124,26 @@ std::string DefinitionPackage::Read(std::string_view name) const {
   if (index < 0) throw DefinitionPackageError("the package has no entry " + Quoted(name));
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-    throw DefinitionPackageError("cannot read the size of the entry " + Quoted(name) + ": " + zip_strerror(zip_));
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE)) {
+    throw DefinitionPackageError("cannot read the size of the entry " + Quoted(name) + ": " +
+                                 zip_strerror(zip_));
   }
   if (stat.size > kMaxDefinitionEntryBytes) {
     throw DefinitionPackageError("the entry " + Quoted(name) + " is larger than " +
                                  std::to_string(kMaxDefinitionEntryBytes >> 20) + " MB");
   }
-  const std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
-  if (!file) throw DefinitionPackageError("cannot open the entry " + Quoted(name) + ": " + zip_strerror(zip_));
+  const std::unique_ptr<zip_file_t, ZipFileCloser> file(
+      zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
+  if (!file)
+    throw DefinitionPackageError("cannot open the entry " + Quoted(name) + ": " + zip_strerror(zip_));
   std::string content(static_cast<std::size_t>(stat.size), '\0');
   std::size_t got = 0;
   while (got < content.size()) {
     const zip_int64_t n = zip_fread(file.get(), content.data() + got, content.size() - got);
     if (n < 0) {
-      throw DefinitionPackageError("the entry " + Quoted(name) + " is damaged: " + zip_file_strerror(file.get()));
+      throw DefinitionPackageError("the entry " + Quoted(name) +
+                                   " is damaged: " + zip_file_strerror(file.get()));
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -159,7 +167,8 @@ void DefinitionPackage::ExtractTo(std::string_view name, const std::string& file
     written += static_cast<std::size_t>(n);
   }
   const bool closed = ::close(fd) == 0;
-  if (written != content.size() || !closed) throw DefinitionPackageError("cannot write the file '" + file_path + "'");
+  if (written != content.size() || !closed)
+    throw DefinitionPackageError("cannot write the file '" + file_path + "'");
 }
 
 std::optional<std::string> FirstValueOfIdentifierFile(std::string_view content) {
@@ -194,8 +203,9 @@ std::optional<DefinitionXml> ParseDefinitionXml(std::string_view xml, std::strin
             std::to_string(parsed.offset);
     return std::nullopt;
   }
-  const pugi::xml_node server_lu = document.find_node(
-      [](const pugi::xml_node& node) { return node.type() == pugi::node_element && std::string_view(node.name()) == "g2_server_lu"; });
+  const pugi::xml_node server_lu = document.find_node([](const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && std::string_view(node.name()) == "g2_server_lu";
+  });
   if (!server_lu) {
     error = "definition.xml has no element g2_server_lu";
     return std::nullopt;

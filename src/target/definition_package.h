@@ -12,7 +12,7 @@ typedef struct zip zip_t;
 
 namespace k27305 {
 
-// The entries of an interface definition package (Part 7.5).
+// The entries of an interface definition package.
 inline constexpr std::string_view kCollectorEntry = "collector";
 inline constexpr std::string_view kLocaleEntry = "locale";
 inline constexpr std::string_view kVersionEntry = "version";
@@ -33,13 +33,13 @@ class DefinitionPackageError : public std::runtime_error {
 // ("/x", "\x", "C:x"), and no ".." part between "/" or "\".
 bool IsSafeEntryName(std::string_view name);
 
-// A zip package opened for reading with libzip. Entries are found by name ignoring case (the packages come from
-// Windows), read into memory, or written to a file of the caller's choosing; nothing is ever extracted by the
-// names the package gives.
+// A zip package opened for reading with libzip. Entries are found by name ignoring case (the packages come
+// from Windows), read into memory, or written to a file of the caller's choosing; nothing is ever extracted
+// by the names the package gives.
 class DefinitionPackage {
  public:
-  // Throws DefinitionPackageError when the file is not a readable zip archive, when one of its entry names is not
-  // safe (IsSafeEntryName), or when two entries carry the same name ignoring case.
+  // Throws DefinitionPackageError when the file is not a readable zip archive, when one of its entry names is
+  // not safe (IsSafeEntryName), or when two entries carry the same name ignoring case.
   explicit DefinitionPackage(const std::string& path);
   ~DefinitionPackage();
   DefinitionPackage(DefinitionPackage&& other) noexcept;
@@ -49,8 +49,8 @@ class DefinitionPackage {
 
   const std::vector<std::string>& EntryNames() const { return names_; }
   bool HasEntry(std::string_view name) const;
-  // The whole entry. Throws DefinitionPackageError when it is missing, larger than kMaxDefinitionEntryBytes or
-  // damaged (its checksum is checked).
+  // The whole entry. Throws DefinitionPackageError when it is missing, larger than kMaxDefinitionEntryBytes
+  // or damaged (its checksum is checked).
   std::string Read(std::string_view name) const;
   // Writes the entry into a new file `file_path` (owner read and write only; an existing file is replaced).
   // Throws DefinitionPackageError as Read does, or when the file cannot be written.
@@ -64,8 +64,8 @@ class DefinitionPackage {
   std::vector<std::string> names_;
 };
 
-// The first value of an identifier file ("collector", "locale", "version"): the text of its first line up to a
-// comma, if any, without blanks around it or double quotes around it (and without a UTF-8 byte-order mark);
+// The first value of an identifier file ("collector", "locale", "version"): the text of its first line up to
+// a comma, if any, without blanks around it or double quotes around it (and without a UTF-8 byte-order mark);
 // none when that is empty.
 std::optional<std::string> FirstValueOfIdentifierFile(std::string_view content);
 

@@ -47,7 +47,8 @@ OdbcDriverList ListOdbcDrivers() {
       if (ret == SQL_NO_DATA) break;
       CheckOdbc(ret, env, "SQLDrivers");
       const SQLSMALLINT kept = static_cast<SQLSMALLINT>(
-          attributes_length < static_cast<SQLSMALLINT>(sizeof attributes) ? attributes_length : sizeof attributes - 1);
+          attributes_length < static_cast<SQLSMALLINT>(sizeof attributes) ? attributes_length
+                                                                          : sizeof attributes - 1);
       list.drivers.push_back({reinterpret_cast<const char*>(name), SplitAttributes(attributes, kept)});
       direction = SQL_FETCH_NEXT;
     }

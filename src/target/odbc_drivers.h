@@ -19,8 +19,8 @@ struct OdbcDriverList {
   std::vector<std::string> Names() const;
 };
 
-// The installed ODBC drivers, read with SQLDrivers through unixODBC (which reads the odbcinst.ini of ODBCSYSINI,
-// or the system's). Uses an environment of its own; never throws.
+// The installed ODBC drivers, read with SQLDrivers through unixODBC (which reads the odbcinst.ini of
+// ODBCSYSINI, or the system's). Uses an environment of its own; never throws.
 OdbcDriverList ListOdbcDrivers();
 
 }  // namespace k27305

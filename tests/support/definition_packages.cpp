@@ -111,12 +111,8 @@ std::string BrowserExeBytes() {
 std::vector<PackageEntry> GoodPackage(const std::string& collector, const std::string& locale,
                                       const std::string& version, const std::string& definition_xml) {
   return {
-      {"collector", collector + "\r\n"},
-      {"locale", locale + "\r\n"},
-      {"version", version + "\r\n"},
-      {"definition.xml", definition_xml},
-      {"help.chm", HelpChmBytes()},
-      {"Browser.exe", BrowserExeBytes()},
+      {"collector", collector + "\r\n"},  {"locale", locale + "\r\n"},  {"version", version + "\r\n"},
+      {"definition.xml", definition_xml}, {"help.chm", HelpChmBytes()}, {"Browser.exe", BrowserExeBytes()},
   };
 }
 

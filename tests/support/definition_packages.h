@@ -1,5 +1,5 @@
 #pragma once
-// Interface definition packages (Part 7.5) built by the tests with libzip, so that no binary is committed.
+// Interface definition packages built by the tests with libzip, so that no binary is committed.
 
 #include <string>
 #include <utility>
@@ -18,13 +18,13 @@ struct PackageEntry {
 // std::runtime_error on failure.
 void WriteZipFile(const std::string& path, const std::vector<PackageEntry>& entries);
 
-// The 28 values of a good "g2_server_lu" element, in the Part's order.
+// The 28 values of a good "g2_server_lu" element, in the order of the definition row.
 NamedValues GoodServerLuValues();
 // Three features: LIMS_LOC, LIMS_TEST, UNITS.
 std::vector<NamedValues> GoodFeatures();
 
-// "definition.xml" with a "g2_server_lu" element holding `values` (as attributes, or as child elements) and one
-// "feature" element per entry of `features` (as child elements).
+// "definition.xml" with a "g2_server_lu" element holding `values` (as attributes, or as child elements) and
+// one "feature" element per entry of `features` (as child elements).
 std::string DefinitionXml(const NamedValues& values, const std::vector<NamedValues>& features,
                           bool values_as_attributes = true);
 

@@ -103,8 +103,8 @@ class SpawnSetup {
     return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
            posix_spawn_file_actions_adddup2(&actions_, out_fd, 1) == 0 &&
            posix_spawn_file_actions_adddup2(&actions_, err_fd, 2) == 0 &&
-           posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                POSIX_SPAWN_SETSIGDEF) == 0 &&
+           posix_spawnattr_setflags(
+               &attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
            posix_spawnattr_setpgroup(&attr_, 0) == 0 && posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
            posix_spawnattr_setsigdefault(&attr_, &all_default) == 0;
   }
@@ -170,8 +170,8 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& argv, const C
   bool ended = false;
   char buffer[4096];
   while (!ended || open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                             std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = !ended;
       break;

@@ -12,8 +12,9 @@
 namespace k27305::testing {
 namespace {
 
-const std::string kShow = "[--no-pager] [--no-ask-password] [show] "
-                          "[--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result]";
+const std::string kShow =
+    "[--no-pager] [--no-ask-password] [show] "
+    "[--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result]";
 
 SystemctlOptions Quick() {
   SystemctlOptions options;
@@ -22,7 +23,9 @@ SystemctlOptions Quick() {
   return options;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class ServiceManagerStub : public ::testing::Test {
  protected:
@@ -46,19 +49,22 @@ TEST_F(ServiceManagerStub, EachStateGivesThePartsTextAndColour) {
   const std::vector<Case> cases = {
       {"active", "", "k27305.service", true, "", "Running", kStatusGreen, "active (running)", ""},
       {"inactive", "", "k27305.service", true, "", "Stopped", kStatusRed, "inactive (dead)", ""},
-      {"failed", "", "k27305.service", true, "", "Stopped", kStatusRed, "failed (failed), result exit-code", ""},
-      {"activating", "", "k27305.service", true, "", "Start Pending", kStatusRed, "activating (start)", ""},
-      {"deactivating", "", "k27305.service", true, "", "Stop Pending", kStatusRed, "deactivating (stop-sigterm)",
+      {"failed", "", "k27305.service", true, "", "Stopped", kStatusRed, "failed (failed), result exit-code",
        ""},
+      {"activating", "", "k27305.service", true, "", "Start Pending", kStatusRed, "activating (start)", ""},
+      {"deactivating", "", "k27305.service", true, "", "Stop Pending", kStatusRed,
+       "deactivating (stop-sigterm)", ""},
       {"reloading", "", "k27305.service", true, "", "Running", kStatusGreen, "reloading (reload)", ""},
       {"frozen", "", "k27305.service", true, "", "Paused", kStatusRed, "active (running), frozen", ""},
       {"brand-new-state", "", "k27305.service", true, "", "", std::nullopt, "brand-new-state (unknown)", ""},
       {"active", "", "other.service", false, "Service not found (K27305)", "", std::nullopt, "",
        "systemd has no unit k27305.service"},
-      {"active", "show-denied", "k27305.service", false, "Unable to connect to service manager", "", std::nullopt,
-       "", "Failed to get properties: Access denied"},
-      {"no-systemd", "", "k27305.service", false, "Unable to connect to service manager", "", std::nullopt, "",
-       "System has not been booted with systemd as init system (PID 1). Can't operate. Failed to connect to bus: "
+      {"active", "show-denied", "k27305.service", false, "Unable to connect to service manager", "",
+       std::nullopt, "", "Failed to get properties: Access denied"},
+      {"no-systemd", "", "k27305.service", false, "Unable to connect to service manager", "", std::nullopt,
+       "",
+       "System has not been booted with systemd as init system (PID 1). Can't operate. Failed to connect to "
+       "bus: "
        "Host is down"},
   };
   for (const Case& c : cases) {
@@ -88,11 +94,55 @@ TEST_F(ServiceManagerStub, EachStateGivesThePartsTextAndColour) {
   EXPECT_EQ(StatusLabelFor(manager_.QueryStatus("K27305").text).caption, "N/A");
 }
 
+TEST_F(ServiceManagerStub, WatcherSetUpAndTimers) {
+  stub_.State("active");
+  QENntSvcWatcher watcher(manager_, "/nonexistent/marker");
+  std::string message;
+  EXPECT_FALSE(watcher.InitServiceControl("K27305", message));
+  EXPECT_EQ(message, "General Init must be performed before calling InitServiceControl()");
+  EXPECT_EQ(watcher.StartNTservice().outcome, ServiceActionOutcome::kFailed);
+  ASSERT_TRUE(watcher.Init());
+  EXPECT_FALSE(watcher.InitServiceControl("  ", message));
+  EXPECT_EQ(message, "Empty service name provided");
+  watcher.EnableStatusAutoRefresh(5);
+  EXPECT_FALSE(watcher.StatusTimer().enabled) << "no status timer without a service name";
+  EXPECT_FALSE(watcher.OnStatusTimer());
+  EXPECT_EQ(watcher.StopNTservice().outcome, ServiceActionOutcome::kFailed);
+  EXPECT_TRUE(stub_.Calls().empty()) << "nothing is asked without a service name";
+
+  ASSERT_TRUE(watcher.InitServiceControl(" K27305 ", message)) << message;
+  EXPECT_EQ(watcher.NTserviceNAME(), "K27305");
+  watcher.EnableStatusAutoRefresh(StatusRefreshSeconds("0"));
+  EXPECT_TRUE(watcher.StatusTimer().enabled);
+  EXPECT_EQ(watcher.StatusTimer().interval_ms, 1000);
+  watcher.EnableStatusAutoRefresh(StatusRefreshSeconds("abc"));
+  EXPECT_EQ(watcher.StatusTimer().interval_ms, 99000);
+
+  // A state without a text keeps the label's colour; a status that cannot be read shows "N/A".
+  stub_.State("brand-new-state");
+  EXPECT_TRUE(watcher.OnStatusTimer());
+  EXPECT_EQ(watcher.Label().caption, "");
+  EXPECT_EQ(watcher.Label().background, kStatusGreen);
+  stub_.State("hang");
+  watcher.UpdateStatus();
+  EXPECT_EQ(watcher.Label().caption, "N/A");
+  EXPECT_EQ(watcher.Label().background, kStatusRed);
+  EXPECT_EQ(watcher.LastStatus().text, "ERROR: Unable to get status!");
+
+  // A service whose status cannot be read at the start is still watched.
+  QENntSvcWatcher late(manager_, "/nonexistent/marker");
+  late.Init();
+  EXPECT_TRUE(late.InitServiceControl("K27305", message));
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(late.Label().caption, "N/A");
+}
+
 TEST_F(ServiceManagerStub, RunsSystemctlWithTheValidatedUnitOnly) {
   stub_.State("active");
   EXPECT_EQ(manager_.QueryStatus("K27305").text, "Running");
   // "K27305.service" is not known; the lower-case unit of the shipped unit file is.
-  EXPECT_EQ(stub_.Calls(), (std::vector<std::string>{kShow + " [K27305.service]", kShow + " [k27305.service]"}));
+  EXPECT_EQ(stub_.Calls(),
+            (std::vector<std::string>{kShow + " [K27305.service]", kShow + " [k27305.service]"}));
 
   stub_.ClearCalls();
   EXPECT_EQ(manager_.QueryStatus("k27305.service").unit, "k27305.service");
@@ -147,12 +197,18 @@ TEST_F(ServiceManagerStub, RefusedRequestsSayWhyAndShowTheRealState) {
     std::vector<std::string> reason_parts;
   };
   const std::vector<Case> cases = {
-      {"access-denied", "active", false, "Running",
+      {"access-denied",
+       "active",
+       false,
+       "Running",
        {"systemctl refused to stop k27305.service: Access denied.", "needs root rights",
         "'sudo systemctl stop k27305.service'", "polkit rule"}},
-      {"auth", "inactive", true, "Stopped",
-       {"systemctl refused to start k27305.service: Interactive authentication required.", "needs root rights",
-        "'sudo systemctl start k27305.service'"}},
+      {"auth",
+       "inactive",
+       true,
+       "Stopped",
+       {"systemctl refused to start k27305.service: Interactive authentication required.",
+        "needs root rights", "'sudo systemctl start k27305.service'"}},
   };
   for (const Case& c : cases) {
     stub_.State(c.state);

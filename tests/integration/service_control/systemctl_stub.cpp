@@ -105,7 +105,9 @@ SystemctlStub::~SystemctlStub() {
   }
 }
 
-void SystemctlStub::State(const std::string& state) const { WriteWholeFile(folder_.File("state"), state + "\n"); }
+void SystemctlStub::State(const std::string& state) const {
+  WriteWholeFile(folder_.File("state"), state + "\n");
+}
 
 std::string SystemctlStub::State() const {
   std::string state = ReadWholeFile(folder_.File("state"));
@@ -113,9 +115,15 @@ std::string SystemctlStub::State() const {
   return state;
 }
 
-void SystemctlStub::Refuse(const std::string& how) const { WriteWholeFile(folder_.File("refuse"), how + "\n"); }
-void SystemctlStub::Known(const std::string& unit) const { WriteWholeFile(folder_.File("known"), unit + "\n"); }
-void SystemctlStub::CanFreeze(bool can) const { WriteWholeFile(folder_.File("canfreeze"), can ? "yes\n" : "no\n"); }
+void SystemctlStub::Refuse(const std::string& how) const {
+  WriteWholeFile(folder_.File("refuse"), how + "\n");
+}
+void SystemctlStub::Known(const std::string& unit) const {
+  WriteWholeFile(folder_.File("known"), unit + "\n");
+}
+void SystemctlStub::CanFreeze(bool can) const {
+  WriteWholeFile(folder_.File("canfreeze"), can ? "yes\n" : "no\n");
+}
 
 std::vector<std::string> SystemctlStub::Calls() const {
   std::vector<std::string> calls;

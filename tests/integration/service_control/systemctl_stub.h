@@ -17,8 +17,9 @@ class SystemctlStub {
   SystemctlStub(const SystemctlStub&) = delete;
   SystemctlStub& operator=(const SystemctlStub&) = delete;
 
-  // "active", "inactive", "failed", "activating", "deactivating", "reloading", "frozen", any other ActiveState,
-  // "no-systemd" (every call fails as on a machine not booted with systemd) or "hang" (never answers).
+  // "active", "inactive", "failed", "activating", "deactivating", "reloading", "frozen", any other
+  // ActiveState, "no-systemd" (every call fails as on a machine not booted with systemd) or "hang" (never
+  // answers).
   void State(const std::string& state) const;
   std::string State() const;
   // How actions (start, stop, freeze, thaw) are refused: "access-denied", "auth" (polkit asking for a

@@ -1,11 +1,13 @@
+#include "service/log_tail.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "service/log_tail.h"
 #include "service/qen_nt_svc_watcher.h"
+#include "service/systemctl_service_manager.h"
 #include "support/temp_folder.h"
 
 namespace k27305 {
@@ -26,15 +28,6 @@ std::string LogLines(int first, int count) {
   return text;
 }
 
-class NoService final : public ServiceManager {
- public:
-  ServiceStatus QueryStatus(std::string_view) override { return {}; }
-  ServiceActionResult StartService(std::string_view) override { return {}; }
-  ServiceActionResult StopService(std::string_view) override { return {}; }
-  ServiceActionResult PauseService(std::string_view) override { return {}; }
-  ServiceActionResult ContinueService(std::string_view) override { return {}; }
-};
-
 TEST(LogTail, SmallFileIsShownWholeNewestLineFirst) {
   const TempFolder folder("k27305-log-tail");
   std::string content = LogLines(1, 4) + "10:00:05 : going on";
@@ -44,8 +37,9 @@ TEST(LogTail, SmallFileIsShownWholeNewestLineFirst) {
 
   const std::optional<LogTail> tail = ReadLogTail(folder.File("service.log"), 4096);
   ASSERT_TRUE(tail);
-  EXPECT_EQ(tail->Text(), "10:00:05 : going\r\n10:00:04 : line 004\r\n10:00:03 : line 003\r\n"
-                          "10:00:02 : line 002\r\n10:00:01 : line 001\r\n");
+  EXPECT_EQ(tail->Text(),
+            "10:00:05 : going\r\n10:00:04 : line 004\r\n10:00:03 : line 003\r\n"
+            "10:00:02 : line 002\r\n10:00:01 : line 001\r\n");
 }
 
 TEST(LogTail, LargerFileShowsTheTailWithoutTheCutLine) {
@@ -111,7 +105,7 @@ TEST(LogTail, MarkerFile) {
 
 TEST(LogTail, WatcherFollowsTheMarkerFile) {
   const TempFolder folder("k27305-log-tail");
-  NoService manager;
+  SystemctlServiceManager manager;  // the log view never asks it anything
   QENntSvcWatcher watcher(manager, folder.File("svc.log_handle"));
   std::string error = "unchanged";
   EXPECT_FALSE(watcher.InitLogView(error));

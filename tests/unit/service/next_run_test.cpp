@@ -9,7 +9,8 @@ DateTime At(int hour, int minute, int day = 10, int second = 0) {
   return DateTime::FromParts(2026, 3, day, hour, minute, second);
 }
 
-ScheduleSettings Make(bool hourly, bool minutely, int daily_hour, int daily_minute, int hourly_minute, int n) {
+ScheduleSettings Make(bool hourly, bool minutely, int daily_hour, int daily_minute, int hourly_minute,
+                      int n) {
   ScheduleSettings s;
   s.hourly = hourly;
   s.minutely = minutely;
@@ -36,8 +37,10 @@ TEST(NextScheduledRun, TheDialogsNextRunLine) {
        "daily at 10:00"},
       {"hourly :15 at 10:05", Make(true, false, 0, 1, 15, 10), At(10, 5), At(10, 15), "hourly at minute 15"},
       {"hourly :15 at 10:20", Make(true, false, 0, 1, 15, 10), At(10, 20), At(11, 15), "hourly at minute 15"},
-      {"hourly across midnight", Make(true, false, 0, 1, 15, 10), At(23, 20), At(0, 15, 11), "hourly at minute 15"},
-      {"hourly wins over minutely", Make(true, true, 0, 1, 15, 10), At(10, 20), At(11, 15), "hourly at minute 15"},
+      {"hourly across midnight", Make(true, false, 0, 1, 15, 10), At(23, 20), At(0, 15, 11),
+       "hourly at minute 15"},
+      {"hourly wins over minutely", Make(true, true, 0, 1, 15, 10), At(10, 20), At(11, 15),
+       "hourly at minute 15"},
       {"every 10 minutes", Make(false, true, 0, 1, 1, 10), At(10, 3), At(10, 13), "every 10 minutes"},
       {"every 0 minutes", Make(false, true, 0, 1, 1, 0), At(10, 3), At(10, 3), "every minute"},
       {"every -5 minutes", Make(false, true, 0, 1, 1, -5), At(10, 3), At(10, 3), "every minute"},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "service/schedule.h"
+
+#include <gtest/gtest.h>
 
 namespace k27305 {
 namespace {

@@ -66,7 +66,7 @@ TEST(ServiceStatus, ServiceNamesAndUnits) {
   for (const Case& c : cases) EXPECT_EQ(ServiceUnitName(c.name), c.unit) << c.name;
 }
 
-TEST(ServiceStatus, SystemdStatesBecomeThePartsTexts) {
+TEST(ServiceStatus, SystemdStatesBecomeStatusTexts) {
   struct Case {
     std::string show;
     ServiceState state;
@@ -75,9 +75,10 @@ TEST(ServiceStatus, SystemdStatesBecomeThePartsTexts) {
   };
   const std::string unit = "Id=k27305.service\nLoadState=loaded\n";
   const std::vector<Case> cases = {
-      {unit + "ActiveState=active\nSubState=running\nFreezerState=running\nResult=success\n", ServiceState::kRunning,
-       "Running", "active (running)"},
-      {unit + "ActiveState=reloading\nSubState=reload\n", ServiceState::kRunning, "Running", "reloading (reload)"},
+      {unit + "ActiveState=active\nSubState=running\nFreezerState=running\nResult=success\n",
+       ServiceState::kRunning, "Running", "active (running)"},
+      {unit + "ActiveState=reloading\nSubState=reload\n", ServiceState::kRunning, "Running",
+       "reloading (reload)"},
       {unit + "ActiveState=inactive\nSubState=dead\nResult=success\n", ServiceState::kStopped, "Stopped",
        "inactive (dead)"},
       {unit + "ActiveState=failed\nSubState=failed\nResult=exit-code\n", ServiceState::kStopped, "Stopped",
@@ -107,133 +108,11 @@ TEST(ServiceStatus, SystemdStatesBecomeThePartsTexts) {
   }
 }
 
-// A service manager answering from a script of statuses, recording the calls.
-class ScriptedManager final : public ServiceManager {
- public:
-  ServiceStatus QueryStatus(std::string_view service) override {
-    calls.push_back("status " + std::string(service));
-    return next;
-  }
-  ServiceActionResult StartService(std::string_view service) override { return Act("start", service); }
-  ServiceActionResult StopService(std::string_view service) override { return Act("stop", service); }
-  ServiceActionResult PauseService(std::string_view service) override { return Act("pause", service); }
-  ServiceActionResult ContinueService(std::string_view service) override { return Act("continue", service); }
-
-  ServiceActionResult Act(const std::string& verb, std::string_view service) {
-    calls.push_back(verb + " " + std::string(service));
-    ServiceActionResult result = action;
-    result.status = next;
-    return result;
-  }
-
-  static ServiceStatus State(ServiceState state) {
-    ServiceStatus status;
-    status.state = state;
-    status.text = std::string(ServiceStateText(state));
-    return status;
-  }
-  static ServiceStatus Error(std::string_view text) {
-    ServiceStatus status;
-    status.text = std::string(text);
-    status.reason = "because";
-    return status;
-  }
-
-  ServiceStatus next = State(ServiceState::kRunning);
-  ServiceActionResult action{ServiceActionOutcome::kDone, "", {}};
-  std::vector<std::string> calls;
-};
-
-TEST(ServiceWatcher, InitServiceControlMessages) {
-  struct Case {
-    const char* name;
-    bool init;
-    std::string service;
-    ServiceStatus status;
-    bool ok;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"no Init", false, "K27305", ScriptedManager::State(ServiceState::kRunning), false,
-       "General Init must be performed before calling InitServiceControl()"},
-      {"blank name", true, "  ", ScriptedManager::State(ServiceState::kRunning), false, "Empty service name provided"},
-      {"no service manager", true, "K27305", ScriptedManager::Error(kNoServiceManagerText), false,
-       "Unable to connect to service manager"},
-      {"missing service", true, " K27305 ", ScriptedManager::Error(kServiceNotFoundText), false,
-       "Service not found (K27305)"},
-      {"no status", true, "K27305", ScriptedManager::Error(kNoStatusText), true, ""},
-      {"running", true, "K27305", ScriptedManager::State(ServiceState::kRunning), true, ""},
-  };
-  for (const Case& c : cases) {
-    ScriptedManager manager;
-    manager.next = c.status;
-    QENntSvcWatcher watcher(manager, "/nonexistent/marker");
-    if (c.init) watcher.Init();
-    std::string message = "unchanged";
-    EXPECT_EQ(watcher.InitServiceControl(c.service, message), c.ok) << c.name;
-    EXPECT_EQ(message, c.message) << c.name;
-    EXPECT_EQ(watcher.NTserviceNAME(), c.ok ? "K27305" : "") << c.name;
-  }
+TEST(ServiceWatcher, WindowTexts) {
   EXPECT_EQ(ServiceControlInitFailedMessage("Service not found (K27305)"),
             "Failed to Initialize Service Control for the following reason : \r\nService not found (K27305)");
   EXPECT_EQ(LogViewInitFailedMessage("x"), "Failed to Initialize Log View for the following reason : \r\nx");
   EXPECT_EQ(ActivityViewCaption("K27305"), "NT Service Activity View for 'K27305'");
-}
-
-TEST(ServiceWatcher, LabelFollowsTheStatusAndKeepsItsColourForAnEmptyText) {
-  ScriptedManager manager;
-  QENntSvcWatcher watcher(manager, "/nonexistent/marker");
-  EXPECT_FALSE(watcher.OnStatusTimer()) << "no status update without a service name";
-  watcher.Init();
-  std::string message;
-  ASSERT_TRUE(watcher.InitServiceControl("K27305", message));
-  EXPECT_EQ(watcher.Label().caption, "Running");
-  EXPECT_EQ(watcher.Label().background, kStatusGreen);
-
-  manager.next = ScriptedManager::State(ServiceState::kUnknown);
-  EXPECT_TRUE(watcher.OnStatusTimer());
-  EXPECT_EQ(watcher.Label().caption, "");
-  EXPECT_EQ(watcher.Label().background, kStatusGreen) << "an empty text leaves the colour";
-
-  manager.next = ScriptedManager::State(ServiceState::kPaused);
-  watcher.UpdateStatus();
-  EXPECT_EQ(watcher.Label().caption, "Paused");
-  EXPECT_EQ(watcher.Label().background, kStatusRed);
-
-  manager.next = ScriptedManager::Error(kNoStatusText);
-  watcher.UpdateStatus();
-  EXPECT_EQ(watcher.Label().caption, "N/A");
-  EXPECT_EQ(watcher.LastStatus().reason, "because");
-
-  // Start and stop go to the manager by the service name, and the status after them is shown.
-  manager.next = ScriptedManager::State(ServiceState::kStartPending);
-  EXPECT_TRUE(watcher.StartNTservice().Done());
-  EXPECT_EQ(watcher.Label().caption, "Start Pending");
-  manager.action = {ServiceActionOutcome::kAccessDenied, "needs root rights", {}};
-  manager.next = ScriptedManager::State(ServiceState::kRunning);
-  const ServiceActionResult refused = watcher.StopNTservice();
-  EXPECT_EQ(refused.outcome, ServiceActionOutcome::kAccessDenied);
-  EXPECT_EQ(refused.reason, "needs root rights");
-  EXPECT_EQ(watcher.Label().caption, "Running");
-  EXPECT_EQ(manager.calls.back(), "stop K27305");
-
-  // Timers: the status interval in milliseconds.
-  watcher.EnableStatusAutoRefresh(StatusRefreshSeconds("0"));
-  EXPECT_EQ(watcher.StatusTimer().interval_ms, 1000);
-  EXPECT_TRUE(watcher.StatusTimer().enabled);
-  watcher.EnableStatusAutoRefresh(StatusRefreshSeconds("abc"));
-  EXPECT_EQ(watcher.StatusTimer().interval_ms, 99000);
-}
-
-TEST(ServiceWatcher, NothingIsSentWithoutAServiceName) {
-  ScriptedManager manager;
-  QENntSvcWatcher watcher(manager, "/nonexistent/marker");
-  EXPECT_EQ(watcher.StartNTservice().outcome, ServiceActionOutcome::kFailed);
-  watcher.Init();
-  watcher.EnableStatusAutoRefresh(5);
-  EXPECT_FALSE(watcher.StatusTimer().enabled) << "no status timer without a service name";
-  EXPECT_EQ(watcher.StopNTservice().outcome, ServiceActionOutcome::kFailed);
-  EXPECT_TRUE(manager.calls.empty());
 }
 
 TEST(ServiceWatcher, RefreshSettings) {
@@ -244,10 +123,9 @@ TEST(ServiceWatcher, RefreshSettings) {
     std::int64_t tail_bytes;
   };
   const std::vector<Case> cases = {
-      {"0", 1, 0, 1024},       {"1", 1, 1, 1024},          {"2", 2, 2, 1024},
-      {"99", 99, 99, 1024},    {"150", 99, 99, 1024},      {"-5", 1, 0, 1024},
-      {"abc", 99, 0, 4096},    {"", 99, 0, 4096},          {"4096", 99, 99, 4096},
-      {"200000", 99, 99, 99999}, {" 7 ", 7, 7, 1024},
+      {"0", 1, 0, 1024},      {"1", 1, 1, 1024},         {"2", 2, 2, 1024},    {"99", 99, 99, 1024},
+      {"150", 99, 99, 1024},  {"-5", 1, 0, 1024},        {"abc", 99, 0, 4096}, {"", 99, 0, 4096},
+      {"4096", 99, 99, 4096}, {"200000", 99, 99, 99999}, {" 7 ", 7, 7, 1024},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StatusRefreshSeconds(c.text), c.status_seconds) << c.text;

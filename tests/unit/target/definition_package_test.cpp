@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "target/definition_package.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -9,7 +10,6 @@
 #include "support/definition_packages.h"
 #include "support/temp_folder.h"
 #include "target/common_def_upload.h"
-#include "target/definition_package.h"
 
 namespace k27305 {
 namespace {
@@ -25,12 +25,24 @@ TEST(DefinitionPackage, EntryNamesThatLeaveTheFolderAreUnsafe) {
     bool safe;
   };
   const std::vector<Case> cases = {
-      {"collector", true},         {"Browser.exe", true},     {"docs/help.chm", true},
-      {"a..b", true},              {"..x", true},             {"x..", true},
-      {"docs/", true},             {"", false},               {"../x", false},
-      {"..", false},               {"a/../../x", false},       {"a/..", false},
-      {"..\\x", false},            {"a\\..\\x", false},       {"/etc/passwd", false},
-      {"\\windows\\x", false},     {"C:x", false},            {"c:/x", false},
+      {"collector", true},
+      {"Browser.exe", true},
+      {"docs/help.chm", true},
+      {"a..b", true},
+      {"..x", true},
+      {"x..", true},
+      {"docs/", true},
+      {"", false},
+      {"../x", false},
+      {"..", false},
+      {"a/../../x", false},
+      {"a/..", false},
+      {"..\\x", false},
+      {"a\\..\\x", false},
+      {"/etc/passwd", false},
+      {"\\windows\\x", false},
+      {"C:x", false},
+      {"c:/x", false},
       {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
@@ -47,7 +59,9 @@ TEST(DefinitionPackage, FirstValueOfAnIdentifierFile) {
       {"  8.0.2 \r\nsecond line\r\n", "8.0.2"},
       {"1033,English\r\n", "1033"},
       {"\"a, b\",c\r\n", "a, b"},
-      {"\xEF\xBB\xBF" "27305\n", "27305"},
+      {"\xEF\xBB\xBF"
+       "27305\n",
+       "27305"},
       {"", std::nullopt},
       {"\r\n27305\r\n", std::nullopt},
       {" , x", std::nullopt},
@@ -92,7 +106,8 @@ TEST(DefinitionPackage, ReadsEntriesIgnoringCaseAndRefusesUnsafeNames) {
       DefinitionPackage refused(folder.File("bad.zip"));
       ADD_FAILURE() << b.name << ": not refused";
     } catch (const DefinitionPackageError& error) {
-      EXPECT_NE(std::string(error.what()).find(b.message), std::string::npos) << b.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(b.message), std::string::npos)
+          << b.name << ": " << error.what();
     }
   }
   testing::WriteWholeFile(folder.File("not.zip"), "this is not a zip archive");
@@ -103,8 +118,8 @@ TEST(DefinitionPackage, ReadsEntriesIgnoringCaseAndRefusesUnsafeNames) {
 TEST(DefinitionPackage, DefinitionXmlValuesAsAttributesOrElements) {
   for (const bool as_attributes : {true, false}) {
     std::string error;
-    const std::optional<DefinitionXml> definition =
-        ParseDefinitionXml(testing::DefinitionXml(GoodServerLuValues(), GoodFeatures(), as_attributes), error);
+    const std::optional<DefinitionXml> definition = ParseDefinitionXml(
+        testing::DefinitionXml(GoodServerLuValues(), GoodFeatures(), as_attributes), error);
     ASSERT_TRUE(definition) << error;
     EXPECT_EQ(definition->server_lu.Count(), 28u);
     EXPECT_EQ(definition->server_lu.Get("UD_CAPTION5"), "O'Brien; drop table files; --");
@@ -143,16 +158,39 @@ TEST(DefinitionPackage, FlagsCaptionsAndTheRowOrder) {
   const auto text = [](const char* t) { return DbValue(std::string(t)); };
   const auto number = [](std::int64_t n) { return DbValue(n); };
   const std::vector<DbValue> expected = {
-      text("27305"), text("9.0.0"), text("1033"),                               // LU_ID, LU_VERSION, LU_LOCALE_ID
-      text("Nimbra laboratory interface (test)"), text("K27305 'quoted' context"), text("LIMS"),
-      text("K27305.Interface"),                                                 // COLLECTOR_COM
-      number(-1), number(41),                                                   // BROWSER_IMPLEMENTED, CHM_FILE_ID
-      number(-1), number(0), number(0), number(0), number(0),                   // UD_REQ1..5
-      text("Location"), null, text("Test"), null, text("O'Brien; drop table files; --"),  // UD_CAPTION1..5
-      number(42), text("12036"),                                  // BROWSER_PLUGIN_FILE_ID, BROWSER_CHM_ARTICLE_ID
-      number(0), number(-1), number(0), number(-1), number(0),    // BROWSER_REQ1..5
-      text("Plant"), null, null, null, text("Parameter"),         // BROWSER_CAPTION1..5
-      number(-1), text(""),                                       // COLLECTOR_DATEADJUST_IMP, _CAPTION
+      text("27305"),
+      text("9.0.0"),
+      text("1033"),  // LU_ID, LU_VERSION, LU_LOCALE_ID
+      text("Nimbra laboratory interface (test)"),
+      text("K27305 'quoted' context"),
+      text("LIMS"),
+      text("K27305.Interface"),  // COLLECTOR_COM
+      number(-1),
+      number(41),  // BROWSER_IMPLEMENTED, CHM_FILE_ID
+      number(-1),
+      number(0),
+      number(0),
+      number(0),
+      number(0),  // UD_REQ1..5
+      text("Location"),
+      null,
+      text("Test"),
+      null,
+      text("O'Brien; drop table files; --"),  // UD_CAPTION1..5
+      number(42),
+      text("12036"),  // BROWSER_PLUGIN_FILE_ID, BROWSER_CHM_ARTICLE_ID
+      number(0),
+      number(-1),
+      number(0),
+      number(-1),
+      number(0),  // BROWSER_REQ1..5
+      text("Plant"),
+      null,
+      null,
+      null,
+      text("Parameter"),  // BROWSER_CAPTION1..5
+      number(-1),
+      text(""),  // COLLECTOR_DATEADJUST_IMP, _CAPTION
   };
   EXPECT_EQ(row, expected);
 

@@ -1,3 +1,5 @@
+#include "target/odbc_drivers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "support/temp_folder.h"
-#include "target/odbc_drivers.h"
 
 namespace k27305 {
 namespace {
