@@ -181,6 +181,17 @@ struct SystemctlServiceManager::Query {
 
 SystemctlServiceManager::SystemctlServiceManager(SystemctlOptions options) : options_(std::move(options)) {}
 
+ChildProcessResult SystemctlServiceManager::Systemctl(std::vector<std::string> args,
+                                                      std::chrono::milliseconds limit) const {
+  std::vector<std::string> argv = {options_.program, "--no-pager", "--no-ask-password"};
+  if (options_.user_units) argv.emplace_back("--user");
+  argv.insert(argv.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+  ChildProcessOptions child;
+  child.timeout = limit;
+  child.env = {{"LC_ALL", "C"}, {"SYSTEMD_COLORS", "0"}};
+  return RunChildProcess(argv, child);
+}
+
 SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_view service) {
   Query query;
   const std::optional<std::string> unit = ServiceUnitName(service);
@@ -195,15 +206,9 @@ SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_vi
   if (LowerAscii(*unit) != *unit) candidates.push_back(LowerAscii(*unit));
 
   for (const std::string& candidate : candidates) {
-    std::vector<std::string> argv = {options_.program, "--no-pager", "--no-ask-password"};
-    if (options_.user_units) argv.emplace_back("--user");
-    argv.insert(
-        argv.end(),
-        {"show", "--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result", candidate});
-    ChildProcessOptions child;
-    child.timeout = options_.query_timeout;
-    child.env = {{"LC_ALL", "C"}, {"SYSTEMD_COLORS", "0"}};
-    const ChildProcessResult run = RunChildProcess(argv, child);
+    const ChildProcessResult run = Systemctl(
+        {"show", "--property=Id,LoadState,ActiveState,SubState,FreezerState,CanFreeze,Result", candidate},
+        options_.query_timeout);
     if (!run.Succeeded()) {
       const std::string reason = WhyRunFailed(run, options_.program, options_.query_timeout);
       if (!run.started) {
@@ -231,6 +236,8 @@ SystemctlServiceManager::Query SystemctlServiceManager::QueryUnit(std::string_vi
     query.can_freeze = Value(properties, "CanFreeze") == "yes";
     if (query.status.text != kServiceNotFoundText) return query;
   }
+  if (candidates.size() > 1)
+    query.status.reason = "systemd has no unit " + candidates[0] + " nor " + candidates[1];
   return query;
 }
 
@@ -267,15 +274,11 @@ ServiceActionResult SystemctlServiceManager::Act(std::string_view service, std::
     return result;
   }
 
-  std::vector<std::string> argv = {options_.program, "--no-pager", "--no-ask-password"};
-  if (options_.user_units) argv.emplace_back("--user");
-  if (!freezer_verb) argv.emplace_back("--no-block");
-  argv.emplace_back(verb);
-  argv.push_back(unit);
-  ChildProcessOptions child;
-  child.timeout = options_.action_timeout;
-  child.env = {{"LC_ALL", "C"}, {"SYSTEMD_COLORS", "0"}};
-  const ChildProcessResult run = RunChildProcess(argv, child);
+  std::vector<std::string> args;
+  if (!freezer_verb) args.emplace_back("--no-block");
+  args.emplace_back(verb);
+  args.push_back(unit);
+  const ChildProcessResult run = Systemctl(std::move(args), options_.action_timeout);
   if (run.Succeeded()) {
     result.outcome = ServiceActionOutcome::kDone;
   } else {

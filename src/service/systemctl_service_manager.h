@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/service_manager.h"
+#include "util/child_process.h"
 
 namespace k27305 {
 
@@ -43,6 +45,8 @@ class SystemctlServiceManager final : public ServiceManager {
  private:
   struct Query;
   Query QueryUnit(std::string_view service);
+  // Runs systemctl with the options every call takes, then `args`.
+  ChildProcessResult Systemctl(std::vector<std::string> args, std::chrono::milliseconds limit) const;
   ServiceActionResult Act(std::string_view service, std::string_view verb);
 
   SystemctlOptions options_;

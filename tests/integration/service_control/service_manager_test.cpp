@@ -34,7 +34,7 @@ class ServiceManagerStub : public ::testing::Test {
 };
 
 // The control window's label and messages for every state systemd can answer.
-TEST_F(ServiceManagerStub, EachStateGivesThePartsTextAndColour) {
+TEST_F(ServiceManagerStub, EachStateGivesItsTextAndColour) {
   struct Case {
     std::string state;
     std::string refuse;
@@ -58,7 +58,7 @@ TEST_F(ServiceManagerStub, EachStateGivesThePartsTextAndColour) {
       {"frozen", "", "k27305.service", true, "", "Paused", kStatusRed, "active (running), frozen", ""},
       {"brand-new-state", "", "k27305.service", true, "", "", std::nullopt, "brand-new-state (unknown)", ""},
       {"active", "", "other.service", false, "Service not found (K27305)", "", std::nullopt, "",
-       "systemd has no unit k27305.service"},
+       "systemd has no unit K27305.service nor k27305.service"},
       {"active", "show-denied", "k27305.service", false, "Unable to connect to service manager", "",
        std::nullopt, "", "Failed to get properties: Access denied"},
       {"no-systemd", "", "k27305.service", false, "Unable to connect to service manager", "", std::nullopt,
