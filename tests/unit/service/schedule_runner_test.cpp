@@ -33,12 +33,8 @@ class ScheduleRunner : public ::testing::Test {
     const char* schedule = "OPTIONS\\AUTOMATED_IMPORT\\SCHEDULE\\";
     config_.DefineTree("OPTIONS\\LOG_VERBOSITY", "0");
     config_.DefineTree("OPTIONS\\AUTOMATED_IMPORT\\REAL_OPERATION_MODE", "YES");
-    for (const auto& [name, value] : {std::pair{"DAILY", "YES"},
-                                      {"DAILY_HOUR", "0"},
-                                      {"DAILY_MINUTE", "1"},
-                                      {"HOURLY", "NO"},
-                                      {"HOURLY_MINUTE", "1"},
-                                      {"MINUTELY", "NO"},
+    for (const auto& [name, value] : {std::pair{"DAILY", "YES"}, {"DAILY_HOUR", "0"}, {"DAILY_MINUTE", "1"},
+                                      {"HOURLY", "NO"}, {"HOURLY_MINUTE", "1"}, {"MINUTELY", "NO"},
                                       {"MINUTELY_MINUTE", "10"}}) {
       config_.DefineTree(std::string(schedule) + name, value);
     }
@@ -82,8 +78,7 @@ TEST_F(ScheduleRunner, HourlyRunsOncePerHourAndCatchesUpOnce) {
   service.MyMinuteTimer_Timer();
   service.MyMinuteTimer_Timer();
   EXPECT_EQ(import_.runs, 2);
-  EXPECT_NE(LogText().find("Going to Sleep mode. Will next wake up at : 03/10/2026 15:15:00"),
-            std::string::npos);
+  EXPECT_NE(LogText().find("Going to Sleep mode. Will next wake up at : 03/10/2026 15:15:00"), std::string::npos);
 }
 
 TEST_F(ScheduleRunner, ReloadsLogLevelAndTestModeBeforeEachRun) {

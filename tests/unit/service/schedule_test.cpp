@@ -1,6 +1,6 @@
-#include "service/schedule.h"
-
 #include <gtest/gtest.h>
+
+#include "service/schedule.h"
 
 namespace k27305 {
 namespace {
