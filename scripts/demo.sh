@@ -5,8 +5,8 @@
 #
 # Starts the stand-in database (demo data set: three facilities) and nimbra-sim with the matching tenant
 # (three plants, three locations with four parameters each), writes a demo configuration into a fresh program
-# folder with the k27305 command line, imports, prints the statistics and what landed in each facility, and
-# stops both servers. Everything runs on 127.0.0.1 in a temporary folder that is removed at the end.
+# folder with the k27305 command line, installs the sample interface definition package, imports, prints the
+# statistics and what landed in each facility, and stops both servers. Everything runs on 127.0.0.1 in a temporary folder that is removed at the end.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -101,6 +101,15 @@ echo "program folder: $K27305_HOME"
 
 say "Checking the database connection"
 k27305 test-db
+
+say "Installing the sample interface definition package"
+SAMPLE="$BUILD/tools/sample-definition/sample-definition.zip"
+[[ -f "$SAMPLE" ]] || die "$SAMPLE is missing; run 'make demo' to build it"
+k27305 upload-definition "$SAMPLE"
+"$TESSARY_DB" sql --dir "$WORK/db" --db QENROOT \
+  "select d.lu_id, d.lu_locale_id, d.lu_version, d.quick_desc, (select count(*) from g2_lu_f_lu f
+     where f.lu_id = d.lu_id and f.lu_locale_id = d.lu_locale_id and f.lu_version = d.lu_version) as features
+   from g2_server_lu d order by d.lu_version"
 
 say "Importing the last $DAYS days"
 FROM=$(date -d "$DAYS days ago" '+%F 00:00:00')

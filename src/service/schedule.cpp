@@ -53,6 +53,22 @@ DateTime ComputeNextRunTime(const ScheduleSettings& schedule, DateTime now, bool
   return initial ? next : next.AddDays(1);
 }
 
+DateTime NextScheduledRun(const ScheduleSettings& schedule, DateTime now) {
+  if (!schedule.hourly && schedule.minutely) return now.AddMinutes(std::max(0, schedule.minutely_minutes));
+  const DateTime first = ComputeNextRunTime(schedule, now, true);
+  return first >= now ? first : ComputeNextRunTime(schedule, now, false);
+}
+
+std::string ScheduleDescription(const ScheduleSettings& schedule) {
+  const auto two = [](int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); };
+  if (schedule.hourly) return "hourly at minute " + std::to_string(schedule.hourly_minute);
+  if (schedule.minutely) {
+    const int n = std::max(0, schedule.minutely_minutes);
+    return n <= 1 ? std::string("every minute") : "every " + std::to_string(n) + " minutes";
+  }
+  return "daily at " + two(schedule.daily_hour) + ":" + two(schedule.daily_minute);
+}
+
 int LogLevelFromText(std::string_view text) {
   const auto value = ParseDouble(text);
   if (!value || !std::isfinite(*value)) return 0;

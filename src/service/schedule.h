@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/qen_configuration.h"
 #include "util/date_time.h"
@@ -34,6 +35,14 @@ ConfigFileStamp StampOfConfigFile(const std::string& path);
 // When the next import is due. `initial` computes the first run after start (a time already passed today is
 // due at once); otherwise the run that follows one starting now.
 DateTime ComputeNextRunTime(const ScheduleSettings& schedule, DateTime now, bool initial);
+
+// The next run the schedule would take, for the schedule dialog's "next run" line: for the daily and hourly
+// schedules the first scheduled time at or after `now`; for every N minutes `now` + N (N below 0 counts as
+// 0), since a running service imports N minutes after the start of its previous run.
+DateTime NextScheduledRun(const ScheduleSettings& schedule, DateTime now);
+
+// The schedule in words: "daily at 00:01", "hourly at minute 15", "every 10 minutes".
+std::string ScheduleDescription(const ScheduleSettings& schedule);
 
 // The log level for a configured text: numbers above 9 act as 9, below 0 as 0, anything else as 0.
 int LogLevelFromText(std::string_view text);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 namespace k27305::testing {
 namespace {

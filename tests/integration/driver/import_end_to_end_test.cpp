@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
 #include "source/json_reader.h"
 #include "support/background_program.h"
 #include "support/nimbra_sim.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
 #include "support/background_program.h"
 
 namespace k27305::testing {
