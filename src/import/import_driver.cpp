@@ -16,10 +16,9 @@
 #include "start/program_identity.h"
 #include "target/column_values.h"
 #include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
-#include "target/tessary_connection.h"
+#include "target/root_connect.h"
 #include "util/process_flags.h"
 #include "util/time_utils.h"
 
@@ -78,16 +77,14 @@ std::optional<DateTime> ConfiguredDate(std::string_view key) {
 // Opens the root connection as every driver step does; on failure the box has been shown and the reason
 // is returned.
 std::optional<std::string> OpenRoot(OdbcConnection& root) {
-  ConnectionManager manager;
-  if (!InitConnectionManager(manager)) {
+  const RootConnectResult connected = ConnectToRoot(root);
+  if (connected.failure == RootConnectResult::Failure::kSettings) {
     Warn(kInitFailedMessage);
     return std::string(kInitFailedMessage);
   }
-  manager.ConfigCnn4QENROOT(root);
-  std::string error_text;
-  if (!OpenTessaryConnection(root, error_text, false)) {
-    Warn("Error :\r\n" + error_text, std::string(kConnectFailedTitle));
-    return "cannot connect to Corvane Tessary: " + error_text;
+  if (connected.failure == RootConnectResult::Failure::kConnect) {
+    Warn("Error :\r\n" + connected.error_text, std::string(kConnectFailedTitle));
+    return "cannot connect to Corvane Tessary: " + connected.error_text;
   }
   return std::nullopt;
 }
