@@ -2,6 +2,8 @@
 // For the window's tests: the offscreen application and answers to modal windows. Header-only, so that only
 // the test programs of the window need Qt.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -11,15 +13,17 @@
 
 namespace k27305::testing {
 
-// The application of a test program, drawing nothing on a screen.
-inline QApplication& OffscreenApplication() {
-  static int argc = 1;
-  static char name[] = "k27305-ui-test";
-  static char* argv[] = {name, nullptr};
+// Runs the tests of a window test program inside its application, which draws nothing on a screen. The
+// application must end before the program's static objects do, so it lives in main, not in a static.
+inline int RunWindowTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication application(argc, argv);
-  return application;
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
 }
+
+// The application of the running test program.
+inline QApplication& OffscreenApplication() { return *qApp; }
 
 // Answers the next modal window of type T once it is shown: `answer` fills it in and closes it. Keep the
 // object alive until the window has been answered.
