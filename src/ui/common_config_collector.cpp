@@ -92,9 +92,9 @@ CommonConfigCollector::CommonConfigCollector(QWidget* parent)
   form->addRow(tr("&Collector:"), db_collector_);
 
   auto* buttons = new QDialogButtonBox(this);
-  check_ = AddKeyButton(buttons, "check", tr("&Apply"), QDialogButtonBox::ApplyRole,
+  check_ = AddKeyButton(buttons, "check", tr("&Apply"), QDialogButtonBox::ActionRole,
                         tr("Designate the chosen collector for this session without saving the configuration"));
-  save_ = AddKeyButton(buttons, "save", tr("&Save"), QDialogButtonBox::AcceptRole,
+  save_ = AddKeyButton(buttons, "save", tr("&Save"), QDialogButtonBox::ActionRole,
                        tr("Designate the chosen collector and save the configuration (Enter)"));
   save_->setDefault(true);
   AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("What a collector is (F1)"));

@@ -37,7 +37,6 @@ CommonHelpAbout::CommonHelpAbout(QWidget* parent) : QDialog(parent), libraries_(
                         .arg(ToQString(kProductDescription).toHtmlEscaped(), ToQString(kProgramTitle),
                              ToQString(VersionText()), ToQString(build_tag), ToQString(kBuildTypeNumber),
                              ToQString(kBuildPlatformNumber), ToQString(kProductName)));
-  identity->setWordWrap(true);
   auto* header = new QHBoxLayout;
   header->addWidget(icon);
   header->addWidget(identity, 1);
@@ -61,8 +60,10 @@ CommonHelpAbout::CommonHelpAbout(QWidget* parent) : QDialog(parent), libraries_(
   libraries_->verticalHeader()->hide();
   libraries_->horizontalHeader()->setStretchLastSection(true);
   libraries_->resizeColumnsToContents();
-  libraries_->setMinimumHeight(libraries_->horizontalHeader()->height() +
-                               libraries_->rowHeight(0) * libraries_->rowCount() + 4);
+  libraries_->setFocusPolicy(Qt::NoFocus);
+  libraries_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  libraries_->setFixedHeight(libraries_->horizontalHeader()->sizeHint().height() +
+                             libraries_->verticalHeader()->length() + 2 * libraries_->frameWidth());
 
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = AddKeyButton(buttons, "close", tr("&OK"), QDialogButtonBox::AcceptRole, tr("Close (Enter)"));
@@ -75,9 +76,9 @@ CommonHelpAbout::CommonHelpAbout(QWidget* parent) : QDialog(parent), libraries_(
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(header);
   layout->addWidget(new QLabel(tr("Built with:"), this));
-  layout->addWidget(libraries_, 1);
+  layout->addWidget(libraries_);
   layout->addWidget(buttons);
-  resize(640, 360);
+  resize(660, sizeHint().height());
 }
 
 }  // namespace k27305

@@ -91,13 +91,15 @@ const QString& VariablePickerModel::SearchText(int row) const {
   if (search_text_.empty()) {
     const int columns = std::min(kSearchedColumns, columnCount());
     search_text_.reserve(ticked_.size());
+    const char separator = static_cast<char>(kSearchSeparator.unicode());
+    std::string joined;
     for (int r = 0; r < rowCount(); ++r) {
-      QString text;
+      joined.clear();
       for (int c = 0; c < columns; ++c) {
-        if (c > 0) text += kSearchSeparator;
-        text += ToQString(Cell(r, c));
+        if (c > 0) joined += separator;
+        joined += Cell(r, c);
       }
-      search_text_.push_back(text.toUpper());
+      search_text_.push_back(ToQString(joined).toUpper());
     }
   }
   return search_text_[static_cast<std::size_t>(row)];
