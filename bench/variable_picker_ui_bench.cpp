@@ -172,6 +172,8 @@ int Run(bool with_database) {
   std::printf("  later searches over all rows:               %9.1f ms\n", search);
   const double tick = MedianMs([&] { open_picker.DispatchKey("addall"); });
   std::printf("  Tick All:                                   %9.1f ms\n", tick);
+  const double result = MedianMs([&] { open_picker.ResultVarGatherer(); });
+  std::printf("  every variable handed back as a gatherer:   %9.1f ms\n", result);
 
   CommonUI window;
   Settle(window);

@@ -89,11 +89,6 @@ std::optional<std::string> OpenRoot(OdbcConnection& root) {
   return std::nullopt;
 }
 
-bool ListsVariable(const CommonVarGatherer& gatherer, const VariableRef& variable) {
-  const std::string listed = gatherer.FacilityVariables(UpperAscii(variable.facility)) + ",";
-  return listed.find("," + std::to_string(variable.varid) + ",") != std::string::npos;
-}
-
 }  // namespace
 
 std::int32_t ConfiguredInterfaceId() {
@@ -193,7 +188,7 @@ std::unique_ptr<CommonVarGatherer> ImportDriver::PickedGatherer(const CommonVarG
   }
   // Only what the collector links may be written; a selection naming anything else is refused whole.
   for (const VariableRef& variable : pick.variables) {
-    if (!ListsVariable(all, variable)) {
+    if (!all.ListsVariable(variable.facility, variable.varid)) {
       const std::string message = "Variable " + UpperAscii(variable.facility) + "~" +
                                   std::to_string(variable.varid) + " is not linked to Collector " +
                                   AppConfig().item(kInterfaceIdKey) + "; nothing was imported.";

@@ -182,8 +182,9 @@ void CommonUI::ImportSelected(bool test_mode) { run_->Start(WindowImportRun::Var
 
 void CommonUI::RequestStop() {
   if (!run_->Running() || run_->StopRequested()) return;
-  run_->RequestStop();
+  // Said before the worker can see the request, so that the log tells the events in order.
   LogActivity("Stop requested by user; the import ends after its current write.", 0);
+  run_->RequestStop();
   progress_text_->setText(tr("Stopping the import ..."));
   UpdateCommandStates();
 }
