@@ -1,5 +1,6 @@
 #include "target/root_connect.h"
 
+#include "log/qen_msg_box_handler.h"
 #include "target/column_values.h"
 #include "target/connection_manager.h"
 #include "target/connection_manager.h"
@@ -17,6 +18,15 @@ RootConnectResult ConnectToRoot(OdbcConnection& root) {
   RootConnectResult result;
   if (!OpenTessaryConnection(root, result.error_text, false)) result.failure = RootConnectResult::Failure::kConnect;
   return result;
+}
+
+void ShowRootConnectFailure(const RootConnectResult& result) {
+  if (result.failure == RootConnectResult::Failure::kSettings) {
+    AppMsgBox().QenMsgBox("Unable to init Corvane Tessary Connection Manager", kMbOk | kMbIconExclamation);
+  } else if (result.failure == RootConnectResult::Failure::kConnect) {
+    AppMsgBox().QenMsgBox("Failed to connect to Corvane Tessary\r\nError :" + result.error_text,
+                          kMbOk | kMbIconExclamation);
+  }
 }
 
 std::vector<ProductCollector> ReadProductCollectors(OdbcConnection& root) {

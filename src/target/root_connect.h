@@ -25,6 +25,10 @@ struct RootConnectResult {
 // progress lines of an interactive connection.
 RootConnectResult ConnectToRoot(OdbcConnection& root);
 
+// Shows why a connection attempt of a window failed: "Unable to init Corvane Tessary Connection Manager", or
+// "Failed to connect to Corvane Tessary" with the error under "Error :". Nothing after a good attempt.
+void ShowRootConnectFailure(const RootConnectResult& result);
+
 // One collector of this product in the Tessary collector table.
 struct ProductCollector {
   std::int32_t interface_id = 0;

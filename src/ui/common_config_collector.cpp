@@ -139,12 +139,11 @@ void CommonConfigCollector::StartLoad() {
 void CommonConfigCollector::FinishLoad(const LoadResult& result) {
   loaded_ = true;
   status_->clear();
-  if (result.connected.failure == RootConnectResult::Failure::kSettings) {
-    Warn("Unable to init Corvane Tessary Connection Manager");
-    status_->setText(tr("The connection settings cannot be used; the collector cannot be changed."));
-  } else if (result.connected.failure == RootConnectResult::Failure::kConnect) {
-    Warn("Failed to connect to Corvane Tessary\r\nError :" + result.connected.error_text);
-    status_->setText(tr("Corvane Tessary cannot be reached; the collector cannot be changed."));
+  if (!result.connected.Connected()) {
+    ShowRootConnectFailure(result.connected);
+    status_->setText(result.connected.failure == RootConnectResult::Failure::kSettings
+                         ? tr("The connection settings cannot be used; the collector cannot be changed.")
+                         : tr("Corvane Tessary cannot be reached; the collector cannot be changed."));
   } else if (!result.read_error.empty()) {
     LogActivity("Reading the collectors failed in CommonConfigCollector: " + result.read_error, 0);
     Warn("Failed to refresh UI from CONFIG");

@@ -243,12 +243,7 @@ void CommonUI::TestConnection() {
         connection_test_running_ = false;
         statusBar()->clearMessage();
         UpdateCommandStates();
-        if (result.failure == RootConnectResult::Failure::kSettings) {
-          AppMsgBox().QenMsgBox("Unable to init Corvane Tessary Connection Manager", kMbOk | kMbIconExclamation);
-        } else if (result.failure == RootConnectResult::Failure::kConnect) {
-          AppMsgBox().QenMsgBox("Failed to connect to Corvane Tessary\r\nError :" + result.error_text,
-                                kMbOk | kMbIconExclamation);
-        }
+        ShowRootConnectFailure(result);
         emit ConnectionTestFinished(result.Connected());
       });
 }
