@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -91,17 +90,17 @@ CommonConfigCollector::CommonConfigCollector(QWidget* parent)
   auto* form = new QFormLayout;
   form->addRow(tr("&Collector:"), db_collector_);
 
-  auto* buttons = new QDialogButtonBox(this);
-  check_ = AddKeyButton(buttons, "check", tr("&Apply"), QDialogButtonBox::ActionRole,
-                        tr("Designate the chosen collector for this session without saving the configuration"));
-  save_ = AddKeyButton(buttons, "save", tr("&Save"), QDialogButtonBox::ActionRole,
-                       tr("Designate the chosen collector and save the configuration (Enter)"));
-  save_->setDefault(true);
-  AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("What a collector is (F1)"));
-  AddKeyButton(buttons, "close", tr("&Close"), QDialogButtonBox::RejectRole, tr("Close without applying (Esc)"));
-  connect(buttons, &QDialogButtonBox::clicked, this,
-          [this](QAbstractButton* button) { DispatchKey(button->objectName()); });
-  new QShortcut(QKeySequence::HelpContents, this, [this] { DispatchKey("help"); });
+  QDialogButtonBox* buttons = KeyButtonRow(
+      this,
+      {{"check", tr("&Apply"), QDialogButtonBox::ActionRole,
+        tr("Designate the chosen collector for this session without saving the configuration")},
+       {"save", tr("&Save"), QDialogButtonBox::ActionRole,
+        tr("Designate the chosen collector and save the configuration (Enter)"), true},
+       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("What a collector is (F1)")},
+       {"close", tr("&Close"), QDialogButtonBox::RejectRole, tr("Close without applying (Esc)")}},
+      [this](const QString& key) { DispatchKey(key); });
+  check_ = buttons->findChild<QPushButton*>("check");
+  save_ = buttons->findChild<QPushButton*>("save");
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);

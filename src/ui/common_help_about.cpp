@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtGlobal>
@@ -65,13 +64,17 @@ CommonHelpAbout::CommonHelpAbout(QWidget* parent) : QDialog(parent), libraries_(
   libraries_->setFixedHeight(libraries_->horizontalHeader()->sizeHint().height() +
                              libraries_->verticalHeader()->length() + 2 * libraries_->frameWidth());
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddKeyButton(buttons, "close", tr("&OK"), QDialogButtonBox::AcceptRole, tr("Close (Enter)"));
-  ok->setDefault(true);
-  AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("About this program (F1)"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpAbout); });
-  new QShortcut(QKeySequence::HelpContents, this, [this] { ShowHelpTopic(this, kHelpAbout); });
+  QDialogButtonBox* buttons =
+      KeyButtonRow(this,
+                   {{"close", tr("&OK"), QDialogButtonBox::AcceptRole, tr("Close (Enter)"), true},
+                    {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("About this program (F1)")}},
+                   [this](const QString& key) {
+                     if (key == "help") {
+                       ShowHelpTopic(this, kHelpAbout);
+                     } else {
+                       accept();
+                     }
+                   });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(header);

@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "ui/app_icons.h"
@@ -65,15 +64,12 @@ CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
   error_->setWordWrap(true);
   error_->hide();
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* wizard = AddKeyButton(buttons, "wizard", tr("&Import"), QDialogButtonBox::AcceptRole,
-                                     tr("Import the values of this range (Enter)"));
-  wizard->setDefault(true);
-  AddKeyButton(buttons, "cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)"));
-  AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to choose the range (F1)"));
-  connect(buttons, &QDialogButtonBox::clicked, this,
-          [this](QAbstractButton* button) { DispatchKey(button->objectName()); });
-  new QShortcut(QKeySequence::HelpContents, this, [this] { DispatchKey("help"); });
+  QDialogButtonBox* buttons = KeyButtonRow(
+      this,
+      {{"wizard", tr("&Import"), QDialogButtonBox::AcceptRole, tr("Import the values of this range (Enter)"), true},
+       {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
+       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to choose the range (F1)")}},
+      [this](const QString& key) { DispatchKey(key); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form_);

@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "ui/app_icons.h"
@@ -43,15 +42,13 @@ CommonUISuperUserLogin::CommonUISuperUserLogin(QWidget* parent, int attempt)
   form->addRow(tr("&User name:"), txt_user_);
   form->addRow(tr("&Password:"), txt_password_);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddKeyButton(buttons, "wizard", tr("&Sign In"), QDialogButtonBox::AcceptRole,
-                                 tr("Check the credentials and go on with the import (Enter)"));
-  ok->setDefault(true);
-  AddKeyButton(buttons, "cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Cancel the import (Esc)"));
-  AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("Why a super user is asked for (F1)"));
-  connect(buttons, &QDialogButtonBox::clicked, this,
-          [this](QAbstractButton* button) { DispatchKey(button->objectName()); });
-  new QShortcut(QKeySequence::HelpContents, this, [this] { DispatchKey("help"); });
+  QDialogButtonBox* buttons = KeyButtonRow(
+      this,
+      {{"wizard", tr("&Sign In"), QDialogButtonBox::AcceptRole,
+        tr("Check the credentials and go on with the import (Enter)"), true},
+       {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Cancel the import (Esc)")},
+       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("Why a super user is asked for (F1)")}},
+      [this](const QString& key) { DispatchKey(key); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);

@@ -1,18 +1,29 @@
 #include "ui/dialog_buttons.h"
 
+#include <QDialog>
+#include <QPushButton>
+#include <QShortcut>
+
 #include "ui/app_icons.h"
 
 namespace k27305 {
 
-QPushButton* AddKeyButton(QDialogButtonBox* box, const QString& key, const QString& caption,
-                          QDialogButtonBox::ButtonRole role, const QString& tooltip) {
-  QPushButton* button = box->addButton(caption, role);
-  button->setObjectName(key);
-  button->setIcon(AppIcon(key));
-  button->setToolTip(tooltip);
-  // Only the button made default answers Enter; the others answer their access key or a click.
-  button->setAutoDefault(false);
-  return button;
+QDialogButtonBox* KeyButtonRow(QDialog* dialog, const std::vector<KeyButton>& buttons,
+                               std::function<void(const QString&)> dispatch) {
+  auto* row = new QDialogButtonBox(dialog);
+  for (const KeyButton& button : buttons) {
+    QPushButton* push = row->addButton(button.caption, button.role);
+    push->setObjectName(button.key);
+    push->setIcon(AppIcon(button.key));
+    push->setToolTip(button.tooltip);
+    // Only the default button answers Enter; the others answer their access key or a click.
+    push->setAutoDefault(false);
+    push->setDefault(button.is_default);
+  }
+  QObject::connect(row, &QDialogButtonBox::clicked, dialog,
+                   [dispatch](QAbstractButton* button) { dispatch(button->objectName()); });
+  new QShortcut(QKeySequence::HelpContents, dialog, [dispatch] { dispatch("help"); });
+  return row;
 }
 
 }  // namespace k27305

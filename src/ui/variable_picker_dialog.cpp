@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -86,19 +85,15 @@ VariablePickerDialog::VariablePickerDialog(QWidget* parent, QStringList headers)
   search_row->addWidget(txt_search_, 1);
   search_row->addWidget(btn_clear_search_);
 
-  auto* buttons = new QDialogButtonBox(this);
-  AddKeyButton(buttons, "addall", tr("Tick &All"), QDialogButtonBox::ActionRole,
-               tr("Tick every variable, also those the filter hides"));
-  AddKeyButton(buttons, "removeall", tr("&Untick All"), QDialogButtonBox::ActionRole,
-               tr("Clear every tick, also of the variables the filter hides"));
-  QPushButton* wizard = AddKeyButton(buttons, "wizard", tr("&Import"), QDialogButtonBox::AcceptRole,
-                                     tr("Import the ticked variables (Enter)"));
-  wizard->setDefault(true);
-  AddKeyButton(buttons, "cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)"));
-  AddKeyButton(buttons, "help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to pick variables (F1)"));
-  connect(buttons, &QDialogButtonBox::clicked, this,
-          [this](QAbstractButton* button) { DispatchKey(button->objectName()); });
-  new QShortcut(QKeySequence::HelpContents, this, [this] { DispatchKey("help"); });
+  QDialogButtonBox* buttons = KeyButtonRow(
+      this,
+      {{"addall", tr("Tick &All"), QDialogButtonBox::ActionRole, tr("Tick every variable, also those the filter hides")},
+       {"removeall", tr("&Untick All"), QDialogButtonBox::ActionRole,
+        tr("Clear every tick, also of the variables the filter hides")},
+       {"wizard", tr("&Import"), QDialogButtonBox::AcceptRole, tr("Import the ticked variables (Enter)"), true},
+       {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
+       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to pick variables (F1)")}},
+      [this](const QString& key) { DispatchKey(key); });
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_bar1_, 1);
