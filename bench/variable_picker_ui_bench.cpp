@@ -39,8 +39,9 @@ constexpr int kVariables = 100000;
 constexpr int kFacilities = 10;
 constexpr int kRepeats = 5;
 
-const char* const kNames[] = {"pH", "Turbidity", "Flow", "Chlorine Residual", "Temperature", "Appearance",
-                              "Conductivity", "Level", "Removal Rate", "Alkalinity", "Hardness", "Pressure"};
+const char* const kNames[] = {"pH",           "Turbidity",  "Flow",         "Chlorine Residual",
+                              "Temperature",  "Appearance", "Conductivity", "Level",
+                              "Removal Rate", "Alkalinity", "Hardness",     "Pressure"};
 
 struct Catalogue {
   CommonVarGatherer gatherer;
@@ -81,7 +82,8 @@ double MedianMs(const std::function<void()>& run) {
   for (int i = 0; i < kRepeats; ++i) {
     const auto started = std::chrono::steady_clock::now();
     run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -124,8 +126,8 @@ void OpenPicker(const Catalogue& catalogue) {
 }
 
 void ReportDatabaseRead() {
-  std::printf("Reading the details from a database stand-in of %d variables in %d facilities ...\n", kVariables,
-              kFacilities);
+  std::printf("Reading the details from a database stand-in of %d variables in %d facilities ...\n",
+              kVariables, kFacilities);
   testing::TessaryDb db(testing::DbLayout::SqlServer,
                         "large:" + std::to_string(kVariables) + ":" + std::to_string(kFacilities));
   testing::UseDatabase(db);
@@ -164,7 +166,8 @@ int Run(bool with_database) {
     const auto started = std::chrono::steady_clock::now();
     open_picker.Filter();
     if (first) {
-      first_search = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      first_search =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     }
     first = false;
   });
@@ -180,7 +183,8 @@ int Run(bool with_database) {
   const double lines = MedianMs([&] {
     window.ActivityModel()->Clear();
     std::thread worker([] {
-      for (int i = 1; i <= 30000; ++i) LogActivity("Wrote Data 12/06/2026 00:00  NORTHWTP:101  pH  7.1" + std::to_string(i), 0);
+      for (int i = 1; i <= 30000; ++i)
+        LogActivity("Wrote Data 12/06/2026 00:00  NORTHWTP:101  pH  7.1" + std::to_string(i), 0);
     });
     worker.join();
     while (window.ActivityModel()->rowCount() != 9999) QCoreApplication::processEvents();

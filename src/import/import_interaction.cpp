@@ -10,7 +10,8 @@ VariablePick ImportInteraction::PickCsvVariables(const CommonVarGathererCSV& gat
   CommonVarGatherer numbered;
   for (walk.MoveFirst(); !walk.EOF_Facility(); walk.MoveNext_Facility()) {
     std::int32_t number = 1;
-    for (; !walk.EOF_Variable(); walk.MoveNext_Variable()) numbered.ADHOCAddVariable(walk.Current_Facility(), number++);
+    for (; !walk.EOF_Variable(); walk.MoveNext_Variable())
+      numbered.ADHOCAddVariable(walk.Current_Facility(), number++);
   }
   return PickVariables(numbered);
 }

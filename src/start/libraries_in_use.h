@@ -8,7 +8,8 @@ namespace k27305 {
 // A library the program is built with, as the about box lists it.
 struct LibraryInUse {
   std::string name;
-  std::string version;  // the version linked at run time where the library tells it, else the one built against
+  std::string
+      version;  // the version linked at run time where the library tells it, else the one built against
   std::string licence;
   std::string purpose;
 };

@@ -38,9 +38,9 @@ Locations ReadLocations(OdbcConnection& facility) {
     const std::optional<double> id = ColumnNumber(rows.Value(std::size_t{0}));
     if (!id) continue;
     const std::optional<double> parent = ColumnNumber(rows.Value(std::size_t{2}));
-    locations[static_cast<std::int64_t>(*id)] = Location{
-        ColumnText(rows.Value(std::size_t{1}), "location name"),
-        parent ? std::optional<std::int64_t>(static_cast<std::int64_t>(*parent)) : std::nullopt};
+    locations[static_cast<std::int64_t>(*id)] =
+        Location{ColumnText(rows.Value(std::size_t{1}), "location name"),
+                 parent ? std::optional<std::int64_t>(static_cast<std::int64_t>(*parent)) : std::nullopt};
   }
   return locations;
 }

@@ -36,18 +36,12 @@ QIcon ProgramIcon() {
 
 QIcon AppIcon(const QString& key) {
   static const std::map<QString, QStyle::StandardPixmap> kStandard = {
-      {"wizard", QStyle::SP_MediaPlay},
-      {"selectvar", QStyle::SP_FileDialogDetailedView},
-      {"stop", QStyle::SP_MediaStop},
-      {"setup", QStyle::SP_FileDialogInfoView},
-      {"help", QStyle::SP_DialogHelpButton},
-      {"exit", QStyle::SP_DialogCloseButton},
-      {"check", QStyle::SP_DialogApplyButton},
-      {"save", QStyle::SP_DialogSaveButton},
-      {"close", QStyle::SP_DialogCloseButton},
-      {"cancel", QStyle::SP_DialogCancelButton},
-      {"addall", QStyle::SP_DialogYesButton},
-      {"removeall", QStyle::SP_DialogNoButton},
+      {"wizard", QStyle::SP_MediaPlay},        {"selectvar", QStyle::SP_FileDialogDetailedView},
+      {"stop", QStyle::SP_MediaStop},          {"setup", QStyle::SP_FileDialogInfoView},
+      {"help", QStyle::SP_DialogHelpButton},   {"exit", QStyle::SP_DialogCloseButton},
+      {"check", QStyle::SP_DialogApplyButton}, {"save", QStyle::SP_DialogSaveButton},
+      {"close", QStyle::SP_DialogCloseButton}, {"cancel", QStyle::SP_DialogCancelButton},
+      {"addall", QStyle::SP_DialogYesButton},  {"removeall", QStyle::SP_DialogNoButton},
       {"launch", QStyle::SP_ComputerIcon},
   };
   if (key == "htessary") return ProgramIcon();

@@ -51,7 +51,8 @@ struct CommonConfigCollector::LoadResult {
   std::string read_error;  // not empty when the list could not be read
 };
 
-std::optional<std::string> CollectorProgramPath(const std::string& program_folder, const std::string& collector_id) {
+std::optional<std::string> CollectorProgramPath(const std::string& program_folder,
+                                                const std::string& collector_id) {
   if (!IsPlainIdentifier(collector_id)) return std::nullopt;
   return program_folder + "/collector/q" + collector_id;
 }
@@ -66,15 +67,17 @@ CommonConfigCollector::CommonConfigCollector(QWidget* parent)
   setWindowTitle(tr("Collector Configuration"));
   setWindowIcon(AppIcon("htessary"));
 
-  auto* intro = new QLabel(tr("Choose the Corvane Tessary collector this interface imports for. Its variables "
-                              "are the ones linked to the collector in Corvane Tessary."),
-                           this);
+  auto* intro =
+      new QLabel(tr("Choose the Corvane Tessary collector this interface imports for. Its variables "
+                    "are the ones linked to the collector in Corvane Tessary."),
+                 this);
   intro->setWordWrap(true);
   db_collector_->setObjectName("dbCollector");
   db_collector_->addItem(kNotAssigned, 0);
   db_collector_->setCurrentIndex(0);
   db_collector_->setMinimumContentsLength(32);
-  db_collector_->setToolTip(tr("The collectors of product %1 in Corvane Tessary, by name").arg(ToQString(kProductNumber)));
+  db_collector_->setToolTip(
+      tr("The collectors of product %1 in Corvane Tessary, by name").arg(ToQString(kProductNumber)));
   status_->setObjectName("status");
   status_->setWordWrap(true);
 
@@ -154,7 +157,8 @@ void CommonConfigCollector::FinishLoad(const LoadResult& result) {
     }
     const int configured = db_collector_->findData(ConfiguredInterfaceId());
     db_collector_->setCurrentIndex(configured > 0 ? configured : 0);
-    if (result.collectors.empty()) status_->setText(tr("Corvane Tessary holds no collector of this product."));
+    if (result.collectors.empty())
+      status_->setText(tr("Corvane Tessary holds no collector of this product."));
     // Without the list a choice would only overwrite the stored collector with none.
     check_->setEnabled(true);
     save_->setEnabled(true);

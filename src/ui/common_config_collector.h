@@ -54,6 +54,7 @@ class CommonConfigCollector : public QDialog {
 
 // The path of the collector program with the id `collector_id`: program folder + "/collector/q" + id. None
 // when the id is not a plain name (letters, digits and "_"), so it cannot point out of that folder.
-std::optional<std::string> CollectorProgramPath(const std::string& program_folder, const std::string& collector_id);
+std::optional<std::string> CollectorProgramPath(const std::string& program_folder,
+                                                const std::string& collector_id);
 
 }  // namespace k27305

@@ -40,8 +40,7 @@ CommonHelpAbout::CommonHelpAbout(QWidget* parent) : QDialog(parent), libraries_(
   header->addWidget(icon);
   header->addWidget(identity, 1);
 
-  std::vector<LibraryInUse> libraries = {
-      {"Qt", qVersion(), "GNU LGPL 3.0", "the windows of the program"}};
+  std::vector<LibraryInUse> libraries = {{"Qt", qVersion(), "GNU LGPL 3.0", "the windows of the program"}};
   for (LibraryInUse& library : CoreLibrariesInUse()) libraries.push_back(std::move(library));
   libraries_->setObjectName("libraries");
   libraries_->setColumnCount(4);

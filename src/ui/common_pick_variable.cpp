@@ -8,10 +8,10 @@
 namespace k27305 {
 namespace {
 
-const QStringList kHeaders = {"Facility ID", "Variable ID",   "Facility",     "Number",       "Name",
-                              "Location",    "Units",         "Frequency",    "Kind",         "Decimals",
-                              "Description", "Source Location", "Source Test", "Source Key 1", "Source Key 2",
-                              "Source Key 3"};
+const QStringList kHeaders = {"Facility ID", "Variable ID",  "Facility",     "Number",
+                              "Name",        "Location",     "Units",        "Frequency",
+                              "Kind",        "Decimals",     "Description",  "Source Location",
+                              "Source Test", "Source Key 1", "Source Key 2", "Source Key 3"};
 
 void AppendDetails(std::vector<std::string>& cells, const VariableDetails& details) {
   for (const std::string* text :
@@ -33,7 +33,8 @@ void CommonPickVariable::PreLoadVariables(const CommonVarGatherer& aVarGatherer,
   collector_.CopyCollectorInfo(aVarGatherer);
   const VariableDetails no_details;
   std::vector<std::string> cells;
-  cells.reserve(static_cast<std::size_t>(aVarGatherer.TotalVariable()) * static_cast<std::size_t>(kHeaders.size()));
+  cells.reserve(static_cast<std::size_t>(aVarGatherer.TotalVariable()) *
+                static_cast<std::size_t>(kHeaders.size()));
   std::vector<std::string> facilities;
   CommonVarGatherer walk = aVarGatherer;
   for (walk.MoveFirst(); !walk.EOF_Facility(); walk.MoveNext_Facility()) {
@@ -61,7 +62,8 @@ void CommonPickVariable::PreLoadVariables(const CommonVarGatherer& aVarGatherer,
 std::unique_ptr<CommonVarGatherer> CommonPickVariable::ResultVarGatherer() const {
   try {
     auto gatherer = std::make_unique<CommonVarGatherer>();
-    for (const VariableRef& variable : ResultVariables()) gatherer->ADHOCAddVariable(variable.facility, variable.varid);
+    for (const VariableRef& variable : ResultVariables())
+      gatherer->ADHOCAddVariable(variable.facility, variable.varid);
     gatherer->CopyCollectorInfo(collector_);
     return gatherer;
   } catch (const std::exception& error) {

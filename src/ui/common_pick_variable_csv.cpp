@@ -11,8 +11,8 @@
 namespace k27305 {
 namespace {
 
-const QStringList kHeaders = {"Facility ID", "Line", "Facility", "Location", "Test", "Source Key 1",
-                              "Decimals",    "Frequency", "Kind", "Variable"};
+const QStringList kHeaders = {"Facility ID",  "Line",     "Facility",  "Location", "Test",
+                              "Source Key 1", "Decimals", "Frequency", "Kind",     "Variable"};
 
 void LogError(const std::exception& error) {
   LogActivity(std::string("Error in CommonPickVariableCSV: ") + error.what(), 0);

@@ -42,13 +42,23 @@ constexpr char kConfigurationHelpHint[] =
     "Go to 'Help\\Chapters\\Step-by-step Configuration Instructions' for configuration help";
 
 // The menu items that need the Corvane Tessary database; a run whose variables come from a CSV file has none.
-constexpr const char* kDatabaseItems[] = {"mnuFileImportVariables", "mnuCorvaneSettings",  "mnuCollector",
+constexpr const char* kDatabaseItems[] = {"mnuFileImportVariables",   "mnuCorvaneSettings",  "mnuCollector",
                                           "mnuTestCorvaneTessaryCnn", "mnuTestSelectedVars", "mnuUploadDef"};
 // The commands that start an import or change what a running import reads.
-constexpr const char* kIdleOnlyItems[] = {"mnuFileImportAll", "mnuFileImportVariables", "mnuTestImportAll",
-                                          "mnuTestSelectedVars", "wizard", "selectvar", "mnuCorvaneSettings",
-                                          "mnuCollector", "mnuSourceSettings", "mnuNtConfig", "mnuCorvaneOptions",
-                                          "mnuSaveConfig", "mnuTestSource", "mnuTestCorvaneTessaryCnn",
+constexpr const char* kIdleOnlyItems[] = {"mnuFileImportAll",
+                                          "mnuFileImportVariables",
+                                          "mnuTestImportAll",
+                                          "mnuTestSelectedVars",
+                                          "wizard",
+                                          "selectvar",
+                                          "mnuCorvaneSettings",
+                                          "mnuCollector",
+                                          "mnuSourceSettings",
+                                          "mnuNtConfig",
+                                          "mnuCorvaneOptions",
+                                          "mnuSaveConfig",
+                                          "mnuTestSource",
+                                          "mnuTestCorvaneTessaryCnn",
                                           "mnuUploadDef"};
 
 QFont ActivityFont() {
@@ -87,15 +97,18 @@ CommonUI::CommonUI(QWidget* parent, const Clock& clock, StopRequest& stop)
   BuildStatusBar();
 
   connect(forwarder_, &ActivityForwarder::LinesAdded, this, &CommonUI::ShowLastLine);
-  const auto show_line = [this](const QModelIndex& index) { status_panel_->setText(index.data().toString()); };
+  const auto show_line = [this](const QModelIndex& index) {
+    status_panel_->setText(index.data().toString());
+  };
   connect(lst_activity_log_, &QListView::clicked, this, show_line);
   connect(lst_activity_log_, &QListView::activated, this, show_line);
   connect(run_, &WindowImportRun::Started, this, &CommonUI::RunStarted);
   connect(run_, &WindowImportRun::Finished, this, &CommonUI::RunFinished);
-  connect(run_, &WindowImportRun::FacilityProgress, this, [this](int number, int count, const QString& facility) {
-    progress_text_->setText(tr("Facility %1 of %2: %3").arg(number).arg(count).arg(facility));
-    progress_bar_->setRange(0, 0);
-  });
+  connect(run_, &WindowImportRun::FacilityProgress, this,
+          [this](int number, int count, const QString& facility) {
+            progress_text_->setText(tr("Facility %1 of %2: %3").arg(number).arg(count).arg(facility));
+            progress_bar_->setRange(0, 0);
+          });
   connect(run_, &WindowImportRun::RecordProgress, this, [this](int walked, int read) {
     progress_bar_->setRange(0, std::max(read, 1));
     progress_bar_->setValue(read == 0 ? 1 : walked);
@@ -178,7 +191,9 @@ void CommonUI::DispatchToolbarKey(const QString& key) {
 
 void CommonUI::ImportAll(bool test_mode) { run_->Start(WindowImportRun::Variables::kAll, test_mode); }
 
-void CommonUI::ImportSelected(bool test_mode) { run_->Start(WindowImportRun::Variables::kSelected, test_mode); }
+void CommonUI::ImportSelected(bool test_mode) {
+  run_->Start(WindowImportRun::Variables::kSelected, test_mode);
+}
 
 void CommonUI::RequestStop() {
   if (!run_->Running() || run_->StopRequested()) return;
@@ -215,7 +230,8 @@ void CommonUI::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (close_after_run_) return;
   const int answer = AppMsgBox().QenMsgBox(
-      "An import is running. Stop it and close the program?\r\nThe facility being imported keeps its last-run "
+      "An import is running. Stop it and close the program?\r\nThe facility being imported keeps its "
+      "last-run "
       "date, so the next import starts there again.",
       kMbYesNo | kMbIconQuestion | kMbDefButton2, std::string("Import Running"));
   if (answer != kIdYes) return;
@@ -262,12 +278,13 @@ void CommonUI::OpenSupportPage(std::string_view url_key, const QString& title, c
   const std::string address = AppConfig().item(url_key);
   const QUrl url(ToQString(address));
   if (!IsWebAddress(url)) {
-    AppMsgBox().QenMsgBox("The setting " + std::string(url_key) + " does not hold a web address (http or https): '" +
-                              address + "'",
+    AppMsgBox().QenMsgBox("The setting " + std::string(url_key) +
+                              " does not hold a web address (http or https): '" + address + "'",
                           kMbOk | kMbIconExclamation, title.toStdString());
     return;
   }
-  const std::string prompt = notice.toStdString() + "\r\n\r\n" + address + "\r\n\r\nOpen the page in your web browser?";
+  const std::string prompt =
+      notice.toStdString() + "\r\n\r\n" + address + "\r\n\r\nOpen the page in your web browser?";
   if (AppMsgBox().QenMsgBox(prompt, kMbOkCancel | kMbIconInformation, title.toStdString()) != kIdOk) return;
   if (!QDesktopServices::openUrl(url)) {
     AppMsgBox().QenMsgBox("Unable to open " + address + " in a web browser", kMbOk | kMbIconExclamation,
@@ -276,13 +293,15 @@ void CommonUI::OpenSupportPage(std::string_view url_key, const QString& title, c
 }
 
 void CommonUI::OpenReleaseNotes() {
-  OpenSupportPage("OPTIONS\\SUPPORT\\RELEASE_NOTES_URL", tr("Release Notes"),
-                  tr("The release notes of every version of this interface are on the Corvane support site."));
+  OpenSupportPage(
+      "OPTIONS\\SUPPORT\\RELEASE_NOTES_URL", tr("Release Notes"),
+      tr("The release notes of every version of this interface are on the Corvane support site."));
 }
 
 void CommonUI::OpenUpdates() {
-  OpenSupportPage("OPTIONS\\SUPPORT\\UPDATES_URL", tr("Updates"),
-                  tr("Newer versions of this interface, and how to install them, are on the Corvane support site."));
+  OpenSupportPage(
+      "OPTIONS\\SUPPORT\\UPDATES_URL", tr("Updates"),
+      tr("Newer versions of this interface, and how to install them, are on the Corvane support site."));
 }
 
 void CommonUI::ShowNotAvailable(const QString& window, const QString& meanwhile) {
@@ -292,14 +311,16 @@ void CommonUI::ShowNotAvailable(const QString& window, const QString& meanwhile)
 }
 
 void CommonUI::OpenConnectionSettings() {
-  ShowNotAvailable(tr("connection settings"),
-                   tr("Meanwhile set the CORVANETESSARY\\CORVANETESSARY_CONNECTION_* keys with 'k27305 config set' "
-                      "and the password with 'k27305 config set-password --database'."));
+  ShowNotAvailable(
+      tr("connection settings"),
+      tr("Meanwhile set the CORVANETESSARY\\CORVANETESSARY_CONNECTION_* keys with 'k27305 config set' "
+         "and the password with 'k27305 config set-password --database'."));
 }
 
 void CommonUI::OpenSourceSettings() {
-  ShowNotAvailable(tr("source settings"), tr("Meanwhile set the K27305\\* keys with 'k27305 config set' and the "
-                                             "password with 'k27305 config set-password K27305\\NIMBRA_PWD'."));
+  ShowNotAvailable(tr("source settings"),
+                   tr("Meanwhile set the K27305\\* keys with 'k27305 config set' and the "
+                      "password with 'k27305 config set-password K27305\\NIMBRA_PWD'."));
 }
 
 void CommonUI::OpenScheduleSettings() {
@@ -308,8 +329,9 @@ void CommonUI::OpenScheduleSettings() {
 }
 
 void CommonUI::OpenAdvancedSettings() {
-  ShowNotAvailable(tr("advanced settings"), tr("Meanwhile set the OPTIONS\\*, SOURCE\\*, TARGET\\* and CSV\\* keys "
-                                               "with 'k27305 config set'."));
+  ShowNotAvailable(tr("advanced settings"),
+                   tr("Meanwhile set the OPTIONS\\*, SOURCE\\*, TARGET\\* and CSV\\* keys "
+                      "with 'k27305 config set'."));
 }
 
 void CommonUI::OpenActivityLogView() {
@@ -330,8 +352,9 @@ void CommonUI::OpenSourceReadTest() {
 }
 
 void CommonUI::UploadDefinition() {
-  ShowNotAvailable(tr("definition upload"), tr("The upload of interface definition packages comes with a later "
-                                               "version."));
+  ShowNotAvailable(tr("definition upload"),
+                   tr("The upload of interface definition packages comes with a later "
+                      "version."));
 }
 
 }  // namespace k27305

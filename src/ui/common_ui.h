@@ -30,7 +30,8 @@ class CommonUI : public QMainWindow, public ActivitySink {
 
  public:
   // Builds the window and runs its load steps; it becomes the activity sink of the program.
-  explicit CommonUI(QWidget* parent = nullptr, const Clock& clock = DefaultClock(), StopRequest& stop = AppStop());
+  explicit CommonUI(QWidget* parent = nullptr, const Clock& clock = DefaultClock(),
+                    StopRequest& stop = AppStop());
   // Stops a running import and waits for it.
   ~CommonUI() override;
 

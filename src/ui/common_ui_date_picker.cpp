@@ -40,8 +40,7 @@ CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
       dt_start_(DateEditor(this, "dtStart",
                            tr("First date and time to import (year-month-day hours:minutes:seconds), "
                               "from 1970-01-01 on"))),
-      dt_end_(DateEditor(this, "dtEnd",
-                         tr("Last date and time to import; it may not lie before the start"))),
+      dt_end_(DateEditor(this, "dtEnd", tr("Last date and time to import; it may not lie before the start"))),
       error_(new QLabel(this)) {
   setObjectName("CommonUIDatePicker");
   setWindowTitle(tr("Import Date Range"));
@@ -64,12 +63,13 @@ CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
   error_->setWordWrap(true);
   error_->hide();
 
-  QDialogButtonBox* buttons = KeyButtonRow(
-      this,
-      {{"wizard", tr("&Import"), QDialogButtonBox::AcceptRole, tr("Import the values of this range (Enter)"), true},
-       {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
-       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to choose the range (F1)")}},
-      [this](const QString& key) { DispatchKey(key); });
+  QDialogButtonBox* buttons =
+      KeyButtonRow(this,
+                   {{"wizard", tr("&Import"), QDialogButtonBox::AcceptRole,
+                     tr("Import the values of this range (Enter)"), true},
+                    {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
+                    {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to choose the range (F1)")}},
+                   [this](const QString& key) { DispatchKey(key); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form_);

@@ -39,7 +39,8 @@ QAction* CommonUI::AddItem(QMenu* menu, const QString& caption, const char* name
   return action;
 }
 
-QAction* CommonUI::AddHelpItem(QMenu* menu, const QString& caption, const char* name, std::string_view topic) {
+QAction* CommonUI::AddHelpItem(QMenu* menu, const QString& caption, const char* name,
+                               std::string_view topic) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [this, topic] { ShowHelpTopic(this, topic); });
@@ -62,10 +63,13 @@ void CommonUI::BuildMenus() {
   AddItem(file, tr("E&xit"), "mnuExit", &CommonUI::Exit)->setStatusTip(tr("End the program without saving"));
 
   QMenu* configuration = AddMenu(bar, tr("&Configuration"), "mnuConfiguration");
-  AddItem(configuration, tr("&Connection to Corvane Tessary"), "mnuCorvaneSettings", &CommonUI::OpenConnectionSettings);
-  AddItem(configuration, tr("Co&llector Configuration"), "mnuCollector", &CommonUI::OpenCollectorConfiguration);
+  AddItem(configuration, tr("&Connection to Corvane Tessary"), "mnuCorvaneSettings",
+          &CommonUI::OpenConnectionSettings);
+  AddItem(configuration, tr("Co&llector Configuration"), "mnuCollector",
+          &CommonUI::OpenCollectorConfiguration);
   AddItem(configuration, tr("&Source Configuration"), "mnuSourceSettings", &CommonUI::OpenSourceSettings);
-  AddItem(configuration, tr("Automated &Import Configuration"), "mnuNtConfig", &CommonUI::OpenScheduleSettings);
+  AddItem(configuration, tr("Automated &Import Configuration"), "mnuNtConfig",
+          &CommonUI::OpenScheduleSettings);
   AddItem(configuration, tr("&Advanced Configuration"), "mnuCorvaneOptions", &CommonUI::OpenAdvancedSettings);
   AddSeparator(configuration, "mnuPlace");
   AddItem(configuration, tr("Sa&ve All Configuration"), "mnuSaveConfig", &CommonUI::SaveAllConfiguration);
@@ -78,12 +82,15 @@ void CommonUI::BuildMenus() {
   QMenu* test = AddMenu(bar, tr("&Test"), "mnuTest");
   AddItem(test, tr("&Source Read Test"), "mnuTestSource", &CommonUI::OpenSourceReadTest);
   AddSeparator(test, "mnuSep1");
-  AddItem(test, tr("Test Connection to Corvane Tessary"), "mnuTestCorvaneTessaryCnn", &CommonUI::TestConnection);
+  AddItem(test, tr("Test Connection to Corvane Tessary"), "mnuTestCorvaneTessaryCnn",
+          &CommonUI::TestConnection);
   AddItem(test, tr("Test Import All"), "mnuTestImportAll", &CommonUI::ImportAllTest);
-  AddItem(test, tr("Test Import For Selected &Variables"), "mnuTestSelectedVars", &CommonUI::ImportSelectedTest);
+  AddItem(test, tr("Test Import For Selected &Variables"), "mnuTestSelectedVars",
+          &CommonUI::ImportSelectedTest);
 
   QMenu* utilities = AddMenu(bar, tr("&Utilities"), "mnuUtilities");
-  AddItem(utilities, tr("Upload definition file to Corvane Tessary"), "mnuUploadDef", &CommonUI::UploadDefinition);
+  AddItem(utilities, tr("Upload definition file to Corvane Tessary"), "mnuUploadDef",
+          &CommonUI::UploadDefinition);
 
   QMenu* support = AddMenu(bar, tr("&Support"), "mnuSupport");
   AddItem(support, tr("&Release Notes on the Web"), "mnuSupReleaseNotes", &CommonUI::OpenReleaseNotes);

@@ -14,7 +14,10 @@
 namespace k27305 {
 
 CommonUISuperUserLogin::CommonUISuperUserLogin(QWidget* parent, int attempt)
-    : QDialog(parent), txt_user_(new QLineEdit(this)), txt_password_(new QLineEdit(this)), message_(new QLabel(this)) {
+    : QDialog(parent),
+      txt_user_(new QLineEdit(this)),
+      txt_password_(new QLineEdit(this)),
+      message_(new QLabel(this)) {
   setObjectName("CommonUISuperUserLogin");
   setWindowTitle(tr("Corvane Tessary Super User"));
   setWindowIcon(AppIcon("htessary"));
@@ -28,7 +31,8 @@ CommonUISuperUserLogin::CommonUISuperUserLogin(QWidget* parent, int attempt)
   txt_user_->setMaxLength(50);
   txt_password_->setObjectName("txtPassword");
   txt_password_->setEchoMode(QLineEdit::Password);
-  txt_password_->setToolTip(tr("The user's Corvane Tessary password; it is checked by the database and never stored"));
+  txt_password_->setToolTip(
+      tr("The user's Corvane Tessary password; it is checked by the database and never stored"));
   message_->setObjectName("message");
   message_->setStyleSheet("color: #b00020");
   message_->setWordWrap(true);
@@ -87,7 +91,8 @@ void CommonUISuperUserLogin::reject() {
 
 std::optional<SuperUserCredentials> CommonUISuperUserLogin::TakeCredentials() {
   if (cancelled_) return std::nullopt;
-  SuperUserCredentials credentials{txt_user_->text().trimmed().toStdString(), txt_password_->text().toStdString()};
+  SuperUserCredentials credentials{txt_user_->text().trimmed().toStdString(),
+                                   txt_password_->text().toStdString()};
   txt_password_->clear();
   return credentials;
 }

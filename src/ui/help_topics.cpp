@@ -3,11 +3,21 @@
 namespace k27305 {
 
 std::vector<std::string_view> HelpTopicsInUse() {
-  return {kHelpContents,          kHelpStepByStep,           kHelpIntroduction,
-          kHelpHowTo,             kHelpMainMenu,             kHelpReleaseNotesInterface,
-          kHelpReleaseNotesType,  kHelpReleaseNotesPlatform, kHelpInterfaceTopics,
-          kHelpDatePicker,        kHelpVariablePicker,       kHelpVersionValidation,
-          kHelpCollector,         kHelpSuperUser,            kHelpAbout};
+  return {kHelpContents,
+          kHelpStepByStep,
+          kHelpIntroduction,
+          kHelpHowTo,
+          kHelpMainMenu,
+          kHelpReleaseNotesInterface,
+          kHelpReleaseNotesType,
+          kHelpReleaseNotesPlatform,
+          kHelpInterfaceTopics,
+          kHelpDatePicker,
+          kHelpVariablePicker,
+          kHelpVersionValidation,
+          kHelpCollector,
+          kHelpSuperUser,
+          kHelpAbout};
 }
 
 }  // namespace k27305

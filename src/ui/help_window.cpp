@@ -41,14 +41,16 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(ne
   setWindowIcon(AppIcon("htessary"));
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  back_ = AddButton(bar, "back", tr("&Back"), QStyle::SP_ArrowBack, tr("The page shown before this one (Alt+Left)"));
+  back_ = AddButton(bar, "back", tr("&Back"), QStyle::SP_ArrowBack,
+                    tr("The page shown before this one (Alt+Left)"));
   back_->setShortcut(QKeySequence::Back);
   forward_ = AddButton(bar, "forward", tr("&Forward"), QStyle::SP_ArrowForward,
                        tr("The page shown after this one (Alt+Right)"));
   forward_->setShortcut(QKeySequence::Forward);
   QAction* contents = AddButton(bar, "contents", tr("&Contents"), QStyle::SP_DirHomeIcon,
                                 tr("The table of contents of the help"));
-  QAction* close = AddButton(bar, "close", tr("C&lose"), QStyle::SP_DialogCloseButton, tr("Close the help (Esc)"));
+  QAction* close =
+      AddButton(bar, "close", tr("C&lose"), QStyle::SP_DialogCloseButton, tr("Close the help (Esc)"));
   close->setShortcut(Qt::Key_Escape);
 
   browser_->setObjectName("HelpBrowser");

@@ -11,8 +11,8 @@ std::optional<std::string> QtConfigPasswordPrompt::AskConfigPassword() {
   bool ok = false;
   const QString password = QInputDialog::getText(
       parent_, QObject::tr("Configuration Password"),
-      QObject::tr("The configuration is protected by a password.\nConfiguration &password:"), QLineEdit::Password,
-      QString(), &ok);
+      QObject::tr("The configuration is protected by a password.\nConfiguration &password:"),
+      QLineEdit::Password, QString(), &ok);
   if (!ok) return std::nullopt;
   return password.toStdString();
 }

@@ -57,11 +57,13 @@ QMessageBox::Icon IconOf(int buttons) {
 int QtMsgBoxPresenter::Show(std::string_view prompt, int buttons, const std::optional<std::string>& title,
                             const std::optional<std::string>& help_file, const std::optional<long>& context) {
   // A box asked for by an import's worker is shown on the window thread while the worker waits.
-  return RunOnWindowThread(QApplication::instance(), [&] { return ShowHere(prompt, buttons, title, help_file, context); });
+  return RunOnWindowThread(QApplication::instance(),
+                           [&] { return ShowHere(prompt, buttons, title, help_file, context); });
 }
 
 int QtMsgBoxPresenter::ShowHere(std::string_view prompt, int buttons, const std::optional<std::string>& title,
-                                const std::optional<std::string>& help_file, const std::optional<long>& context) {
+                                const std::optional<std::string>& help_file,
+                                const std::optional<long>& context) {
   QMessageBox box(QApplication::activeWindow());
   box.setIcon(IconOf(buttons));
   box.setWindowTitle(QString::fromStdString(title.value_or(std::string(kProgramTitle))));

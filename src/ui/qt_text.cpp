@@ -12,7 +12,8 @@ QDateTime ToWallClock(DateTime value) {
 DateTime FromWallClock(const QDateTime& value) {
   const QDate date = value.date();
   const QTime time = value.time();
-  return DateTime::FromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+  return DateTime::FromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                             time.second());
 }
 
 }  // namespace k27305

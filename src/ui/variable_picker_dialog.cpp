@@ -85,15 +85,17 @@ VariablePickerDialog::VariablePickerDialog(QWidget* parent, QStringList headers)
   search_row->addWidget(txt_search_, 1);
   search_row->addWidget(btn_clear_search_);
 
-  QDialogButtonBox* buttons = KeyButtonRow(
-      this,
-      {{"addall", tr("Tick &All"), QDialogButtonBox::ActionRole, tr("Tick every variable, also those the filter hides")},
-       {"removeall", tr("&Untick All"), QDialogButtonBox::ActionRole,
-        tr("Clear every tick, also of the variables the filter hides")},
-       {"wizard", tr("&Import"), QDialogButtonBox::AcceptRole, tr("Import the ticked variables (Enter)"), true},
-       {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
-       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to pick variables (F1)")}},
-      [this](const QString& key) { DispatchKey(key); });
+  QDialogButtonBox* buttons =
+      KeyButtonRow(this,
+                   {{"addall", tr("Tick &All"), QDialogButtonBox::ActionRole,
+                     tr("Tick every variable, also those the filter hides")},
+                    {"removeall", tr("&Untick All"), QDialogButtonBox::ActionRole,
+                     tr("Clear every tick, also of the variables the filter hides")},
+                    {"wizard", tr("&Import"), QDialogButtonBox::AcceptRole,
+                     tr("Import the ticked variables (Enter)"), true},
+                    {"cancel", tr("Cancel"), QDialogButtonBox::RejectRole, tr("Import nothing (Esc)")},
+                    {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How to pick variables (F1)")}},
+                   [this](const QString& key) { DispatchKey(key); });
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_bar1_, 1);
@@ -192,7 +194,8 @@ void VariablePickerDialog::ToggleSelectedRows() {
   if (rows.empty() && lp_vars_->currentIndex().isValid()) {
     rows.push_back(proxy_->mapToSource(lp_vars_->currentIndex()).row());
   }
-  const bool all_ticked = std::all_of(rows.begin(), rows.end(), [this](int row) { return model_->Ticked(row); });
+  const bool all_ticked =
+      std::all_of(rows.begin(), rows.end(), [this](int row) { return model_->Ticked(row); });
   model_->Tick(rows, !all_ticked);
 }
 

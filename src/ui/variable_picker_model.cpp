@@ -64,7 +64,8 @@ void VariablePickerModel::SetRows(std::vector<std::string> cells) {
 void VariablePickerModel::TickAll(bool ticked) {
   std::fill(ticked_.begin(), ticked_.end(), ticked ? 1 : 0);
   if (rowCount() > 0) {
-    emit dataChanged(index(0, kFacilityIdColumn), index(rowCount() - 1, kFacilityIdColumn), {Qt::CheckStateRole});
+    emit dataChanged(index(0, kFacilityIdColumn), index(rowCount() - 1, kFacilityIdColumn),
+                     {Qt::CheckStateRole});
   }
 }
 
@@ -82,7 +83,8 @@ int VariablePickerModel::TickedCount() const {
 const QString& VariablePickerModel::FacilityUpper(int row) const {
   if (facility_upper_.empty()) {
     facility_upper_.reserve(ticked_.size());
-    for (int r = 0; r < rowCount(); ++r) facility_upper_.push_back(ToQString(Cell(r, kFacilityColumn)).toUpper());
+    for (int r = 0; r < rowCount(); ++r)
+      facility_upper_.push_back(ToQString(Cell(r, kFacilityColumn)).toUpper());
   }
   return facility_upper_[static_cast<std::size_t>(row)];
 }

@@ -79,7 +79,8 @@ VariablePick WindowImportInteraction::PickCsvVariables(const CommonVarGathererCS
 
 std::optional<ImportDateRange> WindowImportInteraction::PickDateRange(const DateRangeQuestion& question) {
   if (stop_.Requested() || !window_) return std::nullopt;
-  const std::string zone_name = question.utc ? CollectorZoneName(question.collector_time_zone_id) : std::string();
+  const std::string zone_name =
+      question.utc ? CollectorZoneName(question.collector_time_zone_id) : std::string();
   return RunOnWindowThread(window_, [&]() -> std::optional<ImportDateRange> {
     std::unique_ptr<CommonUIDatePicker> picker;
     if (question.utc) {

@@ -51,7 +51,8 @@ bool WindowImportRun::Start(Variables variables, bool test_mode) {
     } catch (const std::exception& error) {
       LogActivity(std::string("The import ended with an error: ") + error.what(), 0);
     }
-    QMetaObject::invokeMethod(this, [this, succeeded] { Ended(succeeded); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, succeeded] { Ended(succeeded); }, Qt::QueuedConnection);
   });
   emit Started();
   return true;

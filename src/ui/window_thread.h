@@ -20,7 +20,8 @@ auto RunOnWindowThread(QObject* context, Work work) -> std::invoke_result_t<Work
     QMetaObject::invokeMethod(context, std::move(work), Qt::BlockingQueuedConnection);
   } else {
     std::optional<Result> result;
-    QMetaObject::invokeMethod(context, [&] { result.emplace(work()); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [&] { result.emplace(work()); }, Qt::BlockingQueuedConnection);
     return std::move(*result);
   }
 }

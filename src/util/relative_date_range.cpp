@@ -24,7 +24,8 @@ bool Contains(const std::array<int, N>& values, int value) {
 std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+    return std::nullopt;
   return value;
 }
 
@@ -33,7 +34,8 @@ std::optional<int> LastDays(std::string_view name) {
   constexpr std::string_view kPrefix = "LAST ";
   constexpr std::string_view kSuffix = " DAYS";
   if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
-  const std::optional<int> days = WholeNumber(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
+  const std::optional<int> days =
+      WholeNumber(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
   if (!days || !Contains(kLastDays, *days)) return std::nullopt;
   return days;
 }
@@ -56,9 +58,9 @@ std::optional<std::pair<int, int>> DaysAgo(std::string_view name) {
 
 const std::vector<std::string>& RelativeDateRangeNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> list = {"LAST HOUR",    "TODAY",          "YESTERDAY", "YESTERDAY AND TODAY",
-                                     "LAST 7 DAYS",  "LAST MONTH",     "MONTH TO DATE", "LAST QUATER",
-                                     "QUATER TO DATE", "LAST YEAR",    "YEAR TO DATE"};
+    std::vector<std::string> list = {"LAST HOUR",      "TODAY",      "YESTERDAY",     "YESTERDAY AND TODAY",
+                                     "LAST 7 DAYS",    "LAST MONTH", "MONTH TO DATE", "LAST QUATER",
+                                     "QUATER TO DATE", "LAST YEAR",  "YEAR TO DATE"};
     for (const int days : kLastDays) {
       if (days != 7) list.push_back("LAST " + std::to_string(days) + " DAYS");
     }

@@ -14,12 +14,12 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
-#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -30,11 +30,11 @@
 #include "log/qen_msg_box_handler.h"
 #include "start/help_file.h"
 #include "start/program_entry_point.h"
+#include "ui/activity_list_model.h"
 #include "ui/common_config_collector.h"
 #include "ui/common_help_about.h"
 #include "ui/common_pick_variable.h"
 #include "ui/common_pick_variable_csv.h"
-#include "ui/activity_list_model.h"
 #include "ui/common_ui.h"
 #include "ui/common_ui_date_picker.h"
 #include "ui/common_ui_date_picker_utc.h"
@@ -145,12 +145,13 @@ void CsvVariablePicker(CommonUI& window) {
   const QString file = QDir::temp().filePath("k27305-screenshot-variables.csv");
   QFile csv(file);
   csv.open(QIODevice::WriteOnly);
-  csv.write("Location,Test,UD1,Decimals,Type\r\n"
-            "North Plant\\Intake,pH,,2,P\r\n"
-            "\"North Plant\\Filter 1, east\",\"Turbidity\",\"\",\"3\",\"F\"\r\n"
-            "North Plant\\Clearwell,Chlorine Residual,FREE,2,P\r\n"
-            "South Plant\\Outfall,Phosphorus,,9999,P\r\n"
-            "South Plant\\Outfall,Appearance,,0,T\r\n");
+  csv.write(
+      "Location,Test,UD1,Decimals,Type\r\n"
+      "North Plant\\Intake,pH,,2,P\r\n"
+      "\"North Plant\\Filter 1, east\",\"Turbidity\",\"\",\"3\",\"F\"\r\n"
+      "North Plant\\Clearwell,Chlorine Residual,FREE,2,P\r\n"
+      "South Plant\\Outfall,Phosphorus,,9999,P\r\n"
+      "South Plant\\Outfall,Appearance,,0,T\r\n");
   csv.close();
   CommonVarGathererCSV gatherer;
   gatherer.ReadVariableFile(file.toStdString());
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(k27305::output_folder);
   const QString help_folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString();
   char* program_argv[] = {argv[0], nullptr};
-  return k27305::Main(1, program_argv,
-                      [&](const std::string& caption) { return k27305::TakeScreenshots(caption, help_folder); });
+  return k27305::Main(1, program_argv, [&](const std::string& caption) {
+    return k27305::TakeScreenshots(caption, help_folder);
+  });
 }

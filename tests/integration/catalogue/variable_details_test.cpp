@@ -1,5 +1,7 @@
 // The details shown when picking variables, read per facility, and the names of the collector time zones.
 
+#include "target/variable_details.h"
+
 #include <gtest/gtest.h>
 
 #include "catalogue_fixture.h"
@@ -8,7 +10,6 @@
 #include "support/temp_folder.h"
 #include "target/common_var_gatherer.h"
 #include "target/time_zone_name.h"
-#include "target/variable_details.h"
 
 namespace k27305::testing {
 namespace {
@@ -58,7 +59,8 @@ TEST_P(VariableDetailsTest, DecimalPlacesShowNotFixedAndEmptyAsZero) {
                          "update vardesc set decplaces = 2 where varid = 5");
   ScopedChange empty(Db(), "FAC1", "update vardesc set decplaces = null where varid = 6",
                      "update vardesc set decplaces = 2 where varid = 6");
-  const std::optional<VariableDetailsByFacility> read = ReadVariableDetails(Listing({{"FAC1", 5}, {"FAC1", 6}}));
+  const std::optional<VariableDetailsByFacility> read =
+      ReadVariableDetails(Listing({{"FAC1", 5}, {"FAC1", 6}}));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->at("FAC1").at(5).decimals, "Not Fixed");
   EXPECT_EQ(read->at("FAC1").at(6).decimals, "0");
@@ -70,7 +72,8 @@ TEST_P(VariableDetailsTest, AFacilityThatCannotBeOpenedKeepsEmptyDetailsAndIsRep
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->contains("NOSUCHFAC"));
   EXPECT_EQ(read->at("FAC2").size(), 1u);
-  EXPECT_NE(ReadWholeFile(AppLog().CurrentFileName()).find("Unable to read the variable details of facility NOSUCHFAC: "),
+  EXPECT_NE(ReadWholeFile(AppLog().CurrentFileName())
+                .find("Unable to read the variable details of facility NOSUCHFAC: "),
             std::string::npos);
 }
 

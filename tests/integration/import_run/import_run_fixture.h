@@ -15,8 +15,8 @@
 #include "support/program_setup.h"
 #include "support/stand_ins.h"
 #include "support/temp_folder.h"
-#include "support/test_tenant.h"
 #include "support/tessary_db.h"
+#include "support/test_tenant.h"
 #include "target/common_var_gatherer.h"
 #include "target/import_writer.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "import_run_fixture.h"
 #include "import/import_progress.h"
+#include "import_run_fixture.h"
 #include "log/app_log.h"
 #include "source/json_reader.h"
 #include "util/round_to_decimals.h"
@@ -134,7 +134,8 @@ TEST_P(ImportRun, LogbookEntryOfSeveralLinesIsLoggedOnOneLine) {
 TEST_P(ImportRun, ReportsTheFacilityAndTheRecordsWalkedOfThoseRead) {
   struct Recorder : ImportProgressSink {
     void FacilityStarted(int number, int count, std::string_view facility) override {
-      facilities.push_back(std::to_string(number) + "/" + std::to_string(count) + " " + std::string(facility));
+      facilities.push_back(std::to_string(number) + "/" + std::to_string(count) + " " +
+                           std::string(facility));
       walked.emplace_back();
     }
     void RecordsWalked(int done, int read) override {

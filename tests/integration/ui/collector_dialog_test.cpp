@@ -38,12 +38,13 @@ class CollectorDialog : public WindowTest {
 
 TEST_P(CollectorDialog, ListsTheProductsCollectorsByNameAndSelectsTheConfiguredOne) {
   // Names whose order differs when case counts.
-  ScopedChange renamed(Db(), "QENROOT",
-                       "update g2_server set name = 'alpha Laboratory' where interface_id = " + Id(1),
-                       "update g2_server set name = 'Retired Laboratory Import' where interface_id = " + Id(1));
+  ScopedChange renamed(
+      Db(), "QENROOT", "update g2_server set name = 'alpha Laboratory' where interface_id = " + Id(1),
+      "update g2_server set name = 'Retired Laboratory Import' where interface_id = " + Id(1));
   const auto dialog = Open();
-  EXPECT_EQ(Entries(*dialog), (std::vector<std::string>{"{{{    Not yet assigned    }}} = 0", "alpha Laboratory = " + Id(1),
-                                                        "Nimbra Laboratory Import = " + Id()}));
+  EXPECT_EQ(Entries(*dialog),
+            (std::vector<std::string>{"{{{    Not yet assigned    }}} = 0", "alpha Laboratory = " + Id(1),
+                                      "Nimbra Laboratory Import = " + Id()}));
   EXPECT_EQ(dialog->dbCollector()->currentText().toStdString(), "Nimbra Laboratory Import");
   EXPECT_TRUE(dialog->findChild<QPushButton*>("save")->isEnabled());
 }
@@ -76,7 +77,8 @@ TEST_P(CollectorDialog, ACollectorOfAnotherVersionIsStoredWithAWarningAndSaveWri
   const std::vector<RecordedBox> boxes = boxes_.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].title, "Version Validation Failed");
-  EXPECT_NE(boxes[0].prompt.find("links to a different version (8.0.1)  of the interface"), std::string::npos);
+  EXPECT_NE(boxes[0].prompt.find("links to a different version (8.0.1)  of the interface"),
+            std::string::npos);
   EXPECT_EQ(boxes[1].prompt, "Saved successfully");
   EXPECT_TRUE(HasLine(window, "This Collector is now designated as : Retired Laboratory Import"));
   EXPECT_NE(ReadWholeFile(AppConfig().path()).find(Id(1)), std::string::npos);
@@ -91,8 +93,8 @@ TEST_P(CollectorDialog, AnUnreachableDatabaseIsReportedAndNothingCanBeApplied) {
   EXPECT_EQ(AppConfig().item("CORVANETESSARY\\G2_SERVER_INTERFACE_ID"), Id());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, CollectorDialog, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),
-                         LayoutName);
+INSTANTIATE_TEST_SUITE_P(BothLayouts, CollectorDialog,
+                         ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle), LayoutName);
 
 }  // namespace
 }  // namespace k27305::testing

@@ -6,8 +6,8 @@
 
 #include <QAction>
 #include <QDateTimeEdit>
-#include <QTest>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -46,13 +46,17 @@ class WindowTest : public ::testing::TestWithParam<DbLayout> {
     AppFlags().ProgramFolder = folder_.Path();
     AppMsgBox().SilentOperation(false);
     AppConfig().path(folder_.File("Corvane_Tessary_K27305_Interface.xml"));
-    for (const auto& [key, value] :
-         {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"}, {"SOURCE\\RECOVERY\\SECONDS", "0"},
-          {"TARGET\\RECOVERY\\ATTEMPTS", "2"}, {"TARGET\\RECOVERY\\SECONDS", "0"},
-          {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"}, {"K27305\\QUILLET", "FALSE"},
-          {"OPTIONS\\PASSWORD_PROTECT_INTERACTIVE_IMPORT", "NO"}, {"OPTIONS\\PASSWORD_PROTECT_CONFIG", "NO"},
-          {"OPTIONS\\NOIU\\ASKFORDATES\\HIDE_UI", "FALSE"}, {"CORVANETESSARY\\G2_INDIRECT_TYPE", "FALSE"},
-          {"OPTIONS\\NOIU\\LIMITFACILITY", ""}}) {
+    for (const auto& [key, value] : {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"},
+                                     {"SOURCE\\RECOVERY\\SECONDS", "0"},
+                                     {"TARGET\\RECOVERY\\ATTEMPTS", "2"},
+                                     {"TARGET\\RECOVERY\\SECONDS", "0"},
+                                     {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"},
+                                     {"K27305\\QUILLET", "FALSE"},
+                                     {"OPTIONS\\PASSWORD_PROTECT_INTERACTIVE_IMPORT", "NO"},
+                                     {"OPTIONS\\PASSWORD_PROTECT_CONFIG", "NO"},
+                                     {"OPTIONS\\NOIU\\ASKFORDATES\\HIDE_UI", "FALSE"},
+                                     {"CORVANETESSARY\\G2_INDIRECT_TYPE", "FALSE"},
+                                     {"OPTIONS\\NOIU\\LIMITFACILITY", ""}}) {
       AppConfig().item(key, value);
     }
   }
@@ -90,7 +94,8 @@ class WindowTest : public ::testing::TestWithParam<DbLayout> {
   }
   static bool HasLineStarting(const CommonUI& window, const std::string& start) {
     const std::vector<std::string>& lines = window.ActivityModel()->Lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(start, 0) == 0; });
   }
 
   TempFolder folder_{"k27305-window"};

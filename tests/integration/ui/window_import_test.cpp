@@ -1,9 +1,9 @@
 // Imports started from the main window run on a worker thread: the window keeps answering, asks its
 // questions with its dialogs, shows the progress and can stop the run.
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTimer>
 
 #include "support/scoped_zone.h"

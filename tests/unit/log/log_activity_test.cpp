@@ -102,7 +102,8 @@ TEST(ActivityList, TellsHowManyLinesFitBeforeTheNextClear) {
       for (std::size_t i = 0; i < room; ++i) {
         const std::size_t before = list.Lines().size();
         list.AddActivityLine("line");
-        ASSERT_EQ(list.Lines().size(), before + 1) << c.clear_before << "/" << c.clear_after << " step " << step;
+        ASSERT_EQ(list.Lines().size(), before + 1)
+            << c.clear_before << "/" << c.clear_after << " step " << step;
       }
       const std::size_t before = list.Lines().size();
       list.AddActivityLine("clearing");

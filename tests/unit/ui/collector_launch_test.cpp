@@ -1,5 +1,6 @@
 // The collector dialog's launch button: the program path, its argument, a missing program and an id that
-// would lead out of the program folder. (Reading the collectors needs the database: see the integration tests.)
+// would lead out of the program folder. (Reading the collectors needs the database: see the integration
+// tests.)
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -78,7 +79,8 @@ TEST_F(CollectorLaunchTest, StartsTheProgramOfTheConfiguredIdWithTheArgumentVisi
   Launch("K27305");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadWholeFile(folder_.File("arguments.txt")).empty(); }, 10000));
   EXPECT_EQ(ReadWholeFile(folder_.File("arguments.txt")), "VISIBLE\n");
-  EXPECT_NE(std::find(captured_.lines.begin(), captured_.lines.end(), "Starting Collector"), captured_.lines.end());
+  EXPECT_NE(std::find(captured_.lines.begin(), captured_.lines.end(), "Starting Collector"),
+            captured_.lines.end());
 }
 
 TEST_F(CollectorLaunchTest, AMissingProgramOrAnIdLeadingOutOfTheFolderIsReportedAndNothingStarts) {
@@ -87,8 +89,10 @@ TEST_F(CollectorLaunchTest, AMissingProgramOrAnIdLeadingOutOfTheFolderIsReported
   for (const std::string id : {"K99999", "../collector/qK27305", "K27305 --shell"}) {
     captured_.lines.clear();
     Launch(id);
-    const std::string expected = "Unable to launch " + folder_.Path() + "/collector/q" + id + ", program not available";
-    EXPECT_NE(std::find(captured_.lines.begin(), captured_.lines.end(), expected), captured_.lines.end()) << id;
+    const std::string expected =
+        "Unable to launch " + folder_.Path() + "/collector/q" + id + ", program not available";
+    EXPECT_NE(std::find(captured_.lines.begin(), captured_.lines.end(), expected), captured_.lines.end())
+        << id;
   }
   QTest::qWait(200);
   EXPECT_TRUE(ReadWholeFile(folder_.File("arguments.txt")).empty());

@@ -130,7 +130,8 @@ TEST_F(CommonUITest, StartShowsWhereTheConfigurationCameFromAndWarnsWithoutAColl
     bool warns;
   };
   const std::string loaded = "Configuration loaded from " + AppConfig().path();
-  for (const Case c : {Case{"7", false}, Case{"0", true}, Case{"-3", true}, Case{"", true}, Case{"abc", true}}) {
+  for (const Case c :
+       {Case{"7", false}, Case{"0", true}, Case{"-3", true}, Case{"", true}, Case{"abc", true}}) {
     AppConfig().item("CORVANETESSARY\\G2_SERVER_INTERFACE_ID", c.interface_id);
     CommonUI window;
     std::vector<std::string> expected = {loaded};
@@ -138,7 +139,8 @@ TEST_F(CommonUITest, StartShowsWhereTheConfigurationCameFromAndWarnsWithoutAColl
       expected.push_back(
           "WARNING : No designation has been made for this collector instance. Use 'Configuration\\Collector "
           "Configuration' to set it.");
-      expected.push_back("Go to 'Help\\Chapters\\Step-by-step Configuration Instructions' for configuration help");
+      expected.push_back(
+          "Go to 'Help\\Chapters\\Step-by-step Configuration Instructions' for configuration help");
     }
     EXPECT_EQ(window.ActivityModel()->Lines(), expected) << "interface id '" << c.interface_id << "'";
   }
@@ -166,8 +168,10 @@ TEST_F(CommonUITest, CsvInputModeDisablesWhatNeedsTheDatabase) {
 TEST_F(CommonUITest, ToolbarButtonsCarryTheirKeysInOrder) {
   CommonUI window;
   std::vector<std::string> keys;
-  for (const QAction* action : window.myToolBar()->actions()) keys.push_back(action->objectName().toStdString());
-  EXPECT_EQ(keys, (std::vector<std::string>{"wizard", "selectvar", "stop", "setup", "help", "htessary", "exit"}));
+  for (const QAction* action : window.myToolBar()->actions())
+    keys.push_back(action->objectName().toStdString());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"wizard", "selectvar", "stop", "setup", "help", "htessary", "exit"}));
 }
 
 // The import buttons start the driver on the worker; in CSV input mode its CSV twin. Neither can go far here:
@@ -314,7 +318,8 @@ TEST_F(CommonUITest, SupportItemsAskFirstAndRefuseAnAddressThatIsNotAWebPage) {
   boxes_.Queue(kIdCancel);
   Item(window, "mnuSupReleaseNotes")->trigger();
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_NE(boxes_.Boxes()[0].prompt.find("https://support.corvane.com/k27305/release-notes"), std::string::npos);
+  EXPECT_NE(boxes_.Boxes()[0].prompt.find("https://support.corvane.com/k27305/release-notes"),
+            std::string::npos);
   EXPECT_EQ(boxes_.Boxes()[0].title, "Release Notes");
 
   AppConfig().item("OPTIONS\\SUPPORT\\UPDATES_URL", "file:///etc/passwd");

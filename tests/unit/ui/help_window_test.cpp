@@ -1,13 +1,15 @@
 // The help window: pages with links, back and forward, a missing topic, and a page for every topic the
 // windows use.
 
+#include "ui/help_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextBrowser>
 #include <QWidget>
 #include <filesystem>
 
@@ -16,7 +18,6 @@
 #include "support/recorded_boxes.h"
 #include "support/temp_folder.h"
 #include "ui/help_topics.h"
-#include "ui/help_window.h"
 
 namespace k27305::testing {
 namespace {
@@ -25,8 +26,9 @@ class HelpWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     OffscreenApplication();
-    WriteWholeFile(folder_.File("12036.html"),
-                   "<html><head><title>Contents</title></head><body><a href=\"12059.html\">Picker</a></body></html>");
+    WriteWholeFile(
+        folder_.File("12036.html"),
+        "<html><head><title>Contents</title></head><body><a href=\"12059.html\">Picker</a></body></html>");
     WriteWholeFile(folder_.File("12059.html"),
                    "<html><head><title>Variable Picker</title></head><body>Tick variables.</body></html>");
     SetHelpFile(folder_.Path());

@@ -1,5 +1,5 @@
-// The variable picker: its filter as a table of cases, ticking under a filter, the typing delay and the result
-// in list order; the CSV twin over a variable file.
+// The variable picker: its filter as a table of cases, ticking under a filter, the typing delay and the
+// result in list order; the CSV twin over a variable file.
 
 #include <gtest/gtest.h>
 

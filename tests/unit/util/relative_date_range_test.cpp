@@ -69,12 +69,12 @@ TEST(RelativeDateRange, EveryEntryGivesItsRange) {
 TEST(RelativeDateRange, TheOfferedListHoldsEveryEntryInOrderAndEachHasARange) {
   const std::vector<std::string>& names = RelativeDateRangeNames();
   ASSERT_EQ(names.size(), 36u);
-  const std::vector<std::string> head = {"LAST HOUR",     "TODAY",       "YESTERDAY",     "YESTERDAY AND TODAY",
-                                         "LAST 7 DAYS",   "LAST MONTH",  "MONTH TO DATE", "LAST QUATER",
-                                         "QUATER TO DATE", "LAST YEAR",  "YEAR TO DATE",  "LAST 30 DAYS",
-                                         "LAST 45 DAYS",  "LAST 60 DAYS", "LAST 90 DAYS", "LAST 120 DAYS",
-                                         "LAST 180 DAYS", "30 DAYS 3 DAYS AGO", "30 DAYS 5 DAYS AGO",
-                                         "30 DAYS 7 DAYS AGO", "45 DAYS 3 DAYS AGO"};
+  const std::vector<std::string> head = {
+      "LAST HOUR",         "TODAY",         "YESTERDAY",          "YESTERDAY AND TODAY", "LAST 7 DAYS",
+      "LAST MONTH",        "MONTH TO DATE", "LAST QUATER",        "QUATER TO DATE",      "LAST YEAR",
+      "YEAR TO DATE",      "LAST 30 DAYS",  "LAST 45 DAYS",       "LAST 60 DAYS",        "LAST 90 DAYS",
+      "LAST 120 DAYS",     "LAST 180 DAYS", "30 DAYS 3 DAYS AGO", "30 DAYS 5 DAYS AGO",  "30 DAYS 7 DAYS AGO",
+      "45 DAYS 3 DAYS AGO"};
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(head.size())), head);
   EXPECT_EQ(names[names.size() - 2], "180 DAYS 7 DAYS AGO");
   EXPECT_EQ(names.back(), "ALL");
