@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One import of the last 7 days from a demo Nimbra tenant into a demo Tessary database.
 #
-#   scripts/demo.sh [BUILD_DIR]      (make demo builds first)
+#   scripts/demo.sh [BUILD_DIR]            (make demo builds first)
+#   scripts/demo.sh --window [BUILD_DIR]   opens the main window on the demo instead (needs a display)
 #
 # Starts the stand-in database (demo data set: three facilities) and nimbra-sim with the matching tenant
 # (three plants, three locations with four parameters each), writes a demo configuration into a fresh program
@@ -9,95 +10,22 @@
 # statistics and what landed in each facility, and stops both servers. Everything runs on 127.0.0.1 in a temporary folder that is removed at the end.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-K27305="$BUILD/src/cli/k27305"
-SIM="$BUILD/tools/nimbra-sim/nimbra-sim"
-TESSARY_DB="$ROOT/tools/tessary-db/tessary-db"
-
-# The demo tenant's account (nimbra-sim's defaults) and window.
-NIMBRA_USER="lab.user@acme.test"
-NIMBRA_PASSWORD='Lab&Pass=1 +x'
+WINDOW=0
+if [[ "${1:-}" == "--window" ]]; then
+  WINDOW=1
+  shift
+fi
 DAYS=7
-
-say() { printf '\n== %s\n' "$*"; }
-die() {
-  echo "demo: $*" >&2
-  exit 1
-}
-
-for program in "$K27305" "$SIM"; do
-  [[ -x "$program" ]] || die "$program is missing; run 'make demo' to build it"
-done
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/k27305-demo.XXXXXX")
-# The database server runs as the postgres user when the demo runs as root: it must reach the folder.
-chmod 755 "$WORK"
-SIM_PID=""
-cleanup() {
-  local status=$?
-  if [[ -n "$SIM_PID" ]]; then
-    kill "$SIM_PID" 2>/dev/null || true
-    wait "$SIM_PID" 2>/dev/null || true
-  fi
-  if [[ -f "$WORK/db/tessary-db.env" ]]; then
-    "$TESSARY_DB" stop --dir "$WORK/db" --clean >/dev/null 2>&1 || true
-  fi
-  rm -rf "$WORK"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-say "Starting the Tessary stand-in database (demo data set)"
-"$TESSARY_DB" start --layout sqlserver --data demo --dir "$WORK/db" --owner-pid $$ >"$WORK/db-start.log" 2>&1 ||
-  die "the stand-in database did not start:
-$(cat "$WORK/db-start.log")"
-# DB_TYPE, PROVIDER, DATA_SOURCE, CUSTOMIZATION, PASSWORD, INTERFACE_ID, FACILITIES, ODBCSYSINI
-# shellcheck disable=SC1091
-source "$WORK/db/tessary-db.env"
-export ODBCSYSINI
-echo "facilities: $FACILITIES (collector $INTERFACE_ID)"
-
-say "Starting nimbra-sim (demo tenant: 3 plants x 3 locations x 4 parameters, hourly readings)"
-mkdir -p "$WORK/sim"
-: >"$WORK/sim/out.log"
-"$SIM" --port 0 --cert-dir "$WORK/sim" --request-log "$WORK/sim/requests.log" \
-  --plants 3 --locations-per-plant 3 --parameters-per-location 4 \
-  --days $((DAYS + 1)) --readings-per-day 24 --start-date "$(date -u -d "$DAYS days ago" +%F)" \
-  --log-entries 27 >"$WORK/sim/out.log" 2>"$WORK/sim/err.log" &
-SIM_PID=$!
-LISTEN=""
-for _ in $(seq 1 300); do
-  LISTEN=$(grep -m1 '^LISTEN ' "$WORK/sim/out.log" || true)
-  [[ -n "$LISTEN" ]] && break
-  kill -0 "$SIM_PID" 2>/dev/null || die "nimbra-sim ended: $(cat "$WORK/sim/err.log")"
-  sleep 0.1
-done
-[[ -n "$LISTEN" ]] || die "nimbra-sim did not start listening"
-read -r _ SIM_PORT SIM_CA <<<"$LISTEN"
-echo "listening on 127.0.0.1:$SIM_PORT"
-
-say "Writing the demo configuration"
-export K27305_HOME="$WORK/program"
-mkdir -p "$K27305_HOME"
+# shellcheck source=scripts/demo_stand_ins.sh
+source "$(dirname "${BASH_SOURCE[0]}")/demo_stand_ins.sh"
+demo_start "${1:-$ROOT/build}" "$DAYS"
 k27305() { "$K27305" "$@"; }
-while IFS='=' read -r key value; do
-  k27305 config set "$key" "$value"
-done <<EOF
-CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE=$DB_TYPE
-CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER=$PROVIDER
-CORVANETESSARY\\CORVANETESSARY_CONNECTION_DATASOURCE=$DATA_SOURCE
-CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS=$CUSTOMIZATION
-CORVANETESSARY\\G2_SERVER_INTERFACE_ID=$INTERFACE_ID
-K27305\\NIMBRA_URL=https://acme-nimbra.test
-K27305\\NIMBRA_USERNAME=$NIMBRA_USER
-K27305\\CA_BUNDLE=$SIM_CA
-K27305\\CONNECT_TO=::127.0.0.1:$SIM_PORT
-EOF
-printf '%s\n' "$PASSWORD" | k27305 config set-password --database >/dev/null
-printf '%s\n' "$NIMBRA_PASSWORD" | k27305 config set-password 'K27305\NIMBRA_PWD' >/dev/null
-echo "program folder: $K27305_HOME"
+
+if ((WINDOW)); then
+  say "Opening the main window (File > Import All imports the demo data; close the window to end the demo)"
+  "$BUILD/src/ui/Corvane_Tessary_K27305_Interface"
+  exit 0
+fi
 
 say "Checking the database connection"
 k27305 test-db

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   libpugixml-dev libzip-dev libcpp-httplib-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
+  fonts-dejavu-core
 )
 
 missing=()

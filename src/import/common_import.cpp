@@ -5,6 +5,7 @@
 #include "config/app_config.h"
 #include "import/common_last_run.h"
 #include "import/common_rivn_navigator.h"
+#include "import/import_progress.h"
 #include "import/source_read_recovery.h"
 #include "import/value_rules.h"
 #include "log/app_log.h"
@@ -49,7 +50,9 @@ bool CommonImport::StartImport(CommonVarGatherer& aVarGatgerer, bool TestMode) {
   converter_.Init(AppConfig());
   started_ = std::chrono::steady_clock::now();
 
+  int number = 0;
   for (aVarGatgerer.MoveFirst(); !aVarGatgerer.EOF_Facility(); aVarGatgerer.MoveNext_Facility()) {
+    ReportFacilityStarted(++number, aVarGatgerer.TotalFacility(), aVarGatgerer.Current_Facility());
     if (!ImportFacility(aVarGatgerer.Current_Facility())) return false;
   }
   FinishSource();

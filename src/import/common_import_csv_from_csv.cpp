@@ -6,6 +6,7 @@
 
 #include "config/app_config.h"
 #include "import/common_last_run.h"
+#include "import/import_progress.h"
 #include "import/source_read_recovery.h"
 #include "import/value_rules.h"
 #include "log/log_activity.h"
@@ -84,7 +85,9 @@ bool CommonImportCSVFromCSV::StartImport(CommonVarGathererCSV& aVarGatgerer, boo
   source_->VariableKeys(std::move(keys));
   started_ = std::chrono::steady_clock::now();
 
+  int number = 0;
   for (aVarGatgerer.MoveFirst(); !aVarGatgerer.EOF_Facility(); aVarGatgerer.MoveNext_Facility()) {
+    ReportFacilityStarted(++number, aVarGatgerer.TotalFacility(), aVarGatgerer.Current_Facility());
     if (!ImportFacility(aVarGatgerer.Current_Facility())) return false;
   }
   try {

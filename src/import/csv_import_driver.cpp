@@ -107,13 +107,7 @@ ImportResult CsvImportDriver::ImportSelectedFromCSV(bool TestMode) {
 // The picker names variables by number: here the 1-based position of the variable in its facility.
 std::unique_ptr<CommonVarGathererCSV> CsvImportDriver::PickedVariables(const CommonVarGathererCSV& all) {
   CommonVarGathererCSV walk = all;
-  CommonVarGatherer numbered;
-  for (walk.MoveFirst(); !walk.EOF_Facility(); walk.MoveNext_Facility()) {
-    std::int32_t number = 1;
-    for (; !walk.EOF_Variable(); walk.MoveNext_Variable())
-      numbered.ADHOCAddVariable(walk.Current_Facility(), number++);
-  }
-  const VariablePick pick = interaction_.PickVariables(numbered);
+  const VariablePick pick = interaction_.PickCsvVariables(all);
   if (pick.kind == VariablePick::Kind::kCancelled) {
     LogActivity(kCancelled, 0);
     stop_ = {ImportOutcome::kCancelled, std::string(kCancelled), std::nullopt};

@@ -16,10 +16,9 @@
 #include "start/program_identity.h"
 #include "target/column_values.h"
 #include "target/common_var_gatherer.h"
-#include "target/connection_manager.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
-#include "target/tessary_connection.h"
+#include "target/root_connect.h"
 #include "util/process_flags.h"
 #include "util/time_utils.h"
 
@@ -78,23 +77,16 @@ std::optional<DateTime> ConfiguredDate(std::string_view key) {
 // Opens the root connection as every driver step does; on failure the box has been shown and the reason
 // is returned.
 std::optional<std::string> OpenRoot(OdbcConnection& root) {
-  ConnectionManager manager;
-  if (!InitConnectionManager(manager)) {
+  const RootConnectResult connected = ConnectToRoot(root);
+  if (connected.failure == RootConnectResult::Failure::kSettings) {
     Warn(kInitFailedMessage);
     return std::string(kInitFailedMessage);
   }
-  manager.ConfigCnn4QENROOT(root);
-  std::string error_text;
-  if (!OpenTessaryConnection(root, error_text, false)) {
-    Warn("Error :\r\n" + error_text, std::string(kConnectFailedTitle));
-    return "cannot connect to Corvane Tessary: " + error_text;
+  if (connected.failure == RootConnectResult::Failure::kConnect) {
+    Warn("Error :\r\n" + connected.error_text, std::string(kConnectFailedTitle));
+    return "cannot connect to Corvane Tessary: " + connected.error_text;
   }
   return std::nullopt;
-}
-
-bool ListsVariable(const CommonVarGatherer& gatherer, const VariableRef& variable) {
-  const std::string listed = gatherer.FacilityVariables(UpperAscii(variable.facility)) + ",";
-  return listed.find("," + std::to_string(variable.varid) + ",") != std::string::npos;
 }
 
 }  // namespace
@@ -196,7 +188,7 @@ std::unique_ptr<CommonVarGatherer> ImportDriver::PickedGatherer(const CommonVarG
   }
   // Only what the collector links may be written; a selection naming anything else is refused whole.
   for (const VariableRef& variable : pick.variables) {
-    if (!ListsVariable(all, variable)) {
+    if (!all.ListsVariable(variable.facility, variable.varid)) {
       const std::string message = "Variable " + UpperAscii(variable.facility) + "~" +
                                   std::to_string(variable.varid) + " is not linked to Collector " +
                                   AppConfig().item(kInterfaceIdKey) + "; nothing was imported.";

@@ -10,6 +10,7 @@
 namespace k27305 {
 
 class CommonVarGatherer;
+class CommonVarGathererCSV;
 
 // Super-user credentials as typed. The password lives only as long as the check needs it.
 struct SuperUserCredentials {
@@ -60,6 +61,10 @@ class ImportInteraction {
   virtual std::optional<SuperUserCredentials> AskSuperUserCredentials(int attempt) = 0;
   // The variable picker, shown with every variable the import could write.
   virtual VariablePick PickVariables(const CommonVarGatherer& gatherer) = 0;
+  // The variable picker of a run whose variables come from the CSV variable file. A variable is named by its
+  // position (from 1) among the lines of its facility. Unless a front end shows the file's lines, the picker
+  // above is asked with those positions as variable ids.
+  virtual VariablePick PickCsvVariables(const CommonVarGathererCSV& gatherer);
   // The date-range picker.
   virtual std::optional<ImportDateRange> PickDateRange(const DateRangeQuestion& question) = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/app_config.h"
+#include "import/import_progress.h"
 #include "log/app_log.h"
 #include "log/log_activity.h"
 #include "source/custom_source.h"
@@ -14,6 +15,8 @@ namespace k27305 {
 
 bool WalkSourceRecords(CustomSource& source, const StopRequest& stop,
                        const std::function<bool(const CommonTypeLimsMatchRec&, int)>& handle) {
+  const int read = static_cast<int>(source.RecordCount());
+  ReportRecordsWalked(0, read);
   int record_number = 1;
   for (; !source.EOF_LimsRec(); source.MoveNext_LimsRec(), ++record_number) {
     if (stop.Requested()) {
@@ -22,6 +25,7 @@ bool WalkSourceRecords(CustomSource& source, const StopRequest& stop,
     }
     const CommonTypeLimsMatchRec* rec = source.Get_LimsRec();
     if (rec != nullptr && !handle(*rec, record_number)) return false;
+    ReportRecordsWalked(record_number, read);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "log/log_activity.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "log/app_log.h"
@@ -34,6 +35,12 @@ void ActivityList::AddActivityLine(std::string_view line) {
   if (lines_.size() > clear_before_) Clear();
   AppendWithoutRules(line);
   if (lines_.size() > clear_after_) Clear();
+}
+
+std::size_t ActivityList::LinesBeforeClear() const {
+  const std::size_t count = lines_.size();
+  if (count > clear_before_ || count >= clear_after_) return 0;
+  return std::min(clear_after_ - count, clear_before_ + 1 - count);
 }
 
 void ActivityList::AppendWithoutRules(std::string_view line) {

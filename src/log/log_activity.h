@@ -35,6 +35,9 @@ class ActivityList : public ActivitySink {
   void AppendWithoutRules(std::string_view line);
   void Clear();
 
+  // How many lines AddActivityLine can add from now on before one of them clears the list.
+  std::size_t LinesBeforeClear() const;
+
   const std::vector<std::string>& Lines() const { return lines_; }
   // The selected line: the one added last, none after clearing.
   std::optional<std::size_t> Selected() const { return selected_; }

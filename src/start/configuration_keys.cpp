@@ -62,6 +62,10 @@ void DefineProgramOptionKeys(QENConfiguration& config, const Clock& clock) {
       {"OPTIONS\\NOIU\\ASKFORDATES\\FIX_STARTDATE", day_ago},
       {"OPTIONS\\NOIU\\ASKFORDATES\\FIX_ENDDATE", now_text},
       {"OPTIONS\\NOIU\\LIMITFACILITY", ""},
+      // The maker's pages that the window's Support menu opens in the browser.
+      {"OPTIONS\\SUPPORT", ""},
+      {"OPTIONS\\SUPPORT\\RELEASE_NOTES_URL", "https://support.corvane.com/k27305/release-notes"},
+      {"OPTIONS\\SUPPORT\\UPDATES_URL", "https://support.corvane.com/k27305/updates"},
       {"SOURCE", ""},
       {"SOURCE\\RECOVERY", ""},
       {"SOURCE\\RECOVERY\\ATTEMPTS", "6"},

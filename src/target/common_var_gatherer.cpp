@@ -154,23 +154,25 @@ void CommonVarGatherer::GatherFacility(std::int32_t interface_id, const std::str
 
 bool CommonVarGatherer::ADHOCAddVariable(std::string_view FacilityID, std::int32_t VarId) {
   const std::string facility = UpperAscii(FacilityID);
+  if (!listed_[facility].insert(VarId).second) return true;
   const std::string entry = "," + std::to_string(VarId);
-  std::string* list = facilities_.Find(facility);
-  if (list == nullptr) {
-    facilities_.Add(facility, entry);
-    ++total_variable_;
-    return true;
-  }
-  const std::string listed = *list + ",";
-  if (listed.find(entry + ",") == std::string::npos) {
+  if (std::string* list = facilities_.Find(facility)) {
     *list += entry;
-    ++total_variable_;
+  } else {
+    facilities_.Add(facility, entry);
   }
+  ++total_variable_;
   return true;
+}
+
+bool CommonVarGatherer::ListsVariable(std::string_view facility, std::int32_t varid) const {
+  const auto found = listed_.find(UpperAscii(facility));
+  return found != listed_.end() && found->second.contains(varid);
 }
 
 void CommonVarGatherer::Clear() {
   facilities_.RemoveAll();
+  listed_.clear();
   total_variable_ = 0;
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "util/clock.h"
@@ -42,6 +44,8 @@ class CommonVarGatherer {
   std::string Current_Facility() const;
   std::int32_t Current_Variable() const;
 
+  // Whether the facility lists the variable.
+  bool ListsVariable(std::string_view facility, std::int32_t varid) const;
   // The variable list of a facility as stored: each identifier preceded by ","; empty for an unknown
   // facility.
   std::string FacilityVariables(std::string_view facility) const;
@@ -97,6 +101,8 @@ class CommonVarGatherer {
   void LoadVariableList();
 
   HashTable<std::string> facilities_;
+  // The identifiers of each facility's list, so that adding many variables stays linear.
+  std::unordered_map<std::string, std::unordered_set<std::int32_t>> listed_;
   HashTable<std::string> facility_names_;
   HashTable<HashTable<std::string>> additional_info_;
   int total_variable_ = 0;

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <string>
 
-#include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
 #include "start/program_entry_point.h"
 #include "start/program_start.h"
@@ -13,11 +12,8 @@ namespace {
 int ShowMainWindow(const std::string& caption) {
   k27305::CommonUI window;
   window.setWindowTitle(QString::fromStdString(caption));
-  k27305::SetActivitySink(&window);
   window.show();
-  const int exit_code = QApplication::exec();
-  k27305::SetActivitySink(nullptr);
-  return exit_code;
+  return QApplication::exec();
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "start/program_identity.h"
+#include "ui/help_window.h"
+#include "ui/window_thread.h"
 
 namespace k27305 {
 namespace {
+
+// The flag that adds a help button to a box.
+constexpr int kMbHelp = 16384;
 
 struct ButtonCode {
   QMessageBox::StandardButton button;
@@ -50,8 +55,15 @@ QMessageBox::Icon IconOf(int buttons) {
 }  // namespace
 
 int QtMsgBoxPresenter::Show(std::string_view prompt, int buttons, const std::optional<std::string>& title,
-                            const std::optional<std::string>& /*help_file*/,
-                            const std::optional<long>& /*context*/) {
+                            const std::optional<std::string>& help_file, const std::optional<long>& context) {
+  // A box asked for by an import's worker is shown on the window thread while the worker waits.
+  return RunOnWindowThread(QApplication::instance(),
+                           [&] { return ShowHere(prompt, buttons, title, help_file, context); });
+}
+
+int QtMsgBoxPresenter::ShowHere(std::string_view prompt, int buttons, const std::optional<std::string>& title,
+                                const std::optional<std::string>& help_file,
+                                const std::optional<long>& context) {
   QMessageBox box(QApplication::activeWindow());
   box.setIcon(IconOf(buttons));
   box.setWindowTitle(QString::fromStdString(title.value_or(std::string(kProgramTitle))));
@@ -59,6 +71,8 @@ int QtMsgBoxPresenter::Show(std::string_view prompt, int buttons, const std::opt
   const std::vector<ButtonCode> codes = ButtonsOf(buttons);
   QMessageBox::StandardButtons standard;
   for (const ButtonCode& code : codes) standard |= code.button;
+  const bool with_help = (buttons & kMbHelp) != 0 && help_file && context;
+  if (with_help) standard |= QMessageBox::Help;
   box.setStandardButtons(standard);
   std::size_t default_index = 0;
   if (buttons & kMbDefButton2) {
@@ -69,7 +83,12 @@ int QtMsgBoxPresenter::Show(std::string_view prompt, int buttons, const std::opt
   if (default_index >= codes.size()) default_index = 0;
   box.setDefaultButton(codes[default_index].button);
 
-  const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  // The help button shows the topic and leaves the box open.
+  auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  while (with_help && clicked == QMessageBox::Help) {
+    ShowHelpTopic(&box, std::to_string(*context));
+    clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  }
   for (const ButtonCode& code : codes) {
     if (code.button == clicked) return code.answer;
   }

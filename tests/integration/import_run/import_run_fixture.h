@@ -16,19 +16,11 @@
 #include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
+#include "support/test_tenant.h"
 #include "target/common_var_gatherer.h"
 #include "target/import_writer.h"
 
 namespace k27305::testing {
-
-// Tenant options that feed every variable of the "test" data set: 2 plants, 4 locations of 4 parameters each.
-inline NimbraSimOptions TestTenant(std::vector<std::string> extra = {}) {
-  NimbraSimOptions options{{"--plants", "2", "--locations-per-plant", "4", "--location-depth", "1",
-                            "--parameters-per-location", "4", "--days", "3", "--readings-per-day", "2",
-                            "--start-date", "2024-03-09", "--log-entries", "0"}};
-  for (std::string& arg : extra) options.args.push_back(std::move(arg));
-  return options;
-}
 
 inline NimbraSim& TestTenantSim() {
   static NimbraSim sim(TestTenant());

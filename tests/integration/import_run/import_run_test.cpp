@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "import/import_progress.h"
 #include "import_run_fixture.h"
 #include "log/app_log.h"
 #include "source/json_reader.h"
@@ -135,6 +136,36 @@ TEST_P(ImportRun, LogbookEntryOfSeveralLinesIsLoggedOnOneLine) {
   EXPECT_NE(log.find("Wrote Logbook Entry "), std::string::npos) << log;
   EXPECT_NE(log.find(" pump check all fine..."), std::string::npos) << log;
   EXPECT_EQ(log.find("\nall fine"), std::string::npos) << log;
+}
+
+// What a progress display sees: each facility with its number, then its records walked up to all read.
+TEST_P(ImportRun, ReportsTheFacilityAndTheRecordsWalkedOfThoseRead) {
+  struct Recorder : ImportProgressSink {
+    void FacilityStarted(int number, int count, std::string_view facility) override {
+      facilities.push_back(std::to_string(number) + "/" + std::to_string(count) + " " +
+                           std::string(facility));
+      walked.emplace_back();
+    }
+    void RecordsWalked(int done, int read) override {
+      if (!walked.empty()) walked.back().push_back({done, read});
+    }
+    std::vector<std::string> facilities;
+    std::vector<std::vector<std::pair<int, int>>> walked;
+  } recorder;
+  SetImportProgressSink(&recorder);
+  const RunResult result = Run(true);
+  SetImportProgressSink(nullptr);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(recorder.facilities, (std::vector<std::string>{"1/2 FAC1", "2/2 FAC2"}));
+  int total_read = 0;
+  for (const auto& steps : recorder.walked) {
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().first, 0);
+    EXPECT_EQ(steps.back().first, steps.back().second);
+    EXPECT_EQ(static_cast<int>(steps.size()), steps.back().second + 1);
+    total_read += steps.back().second;
+  }
+  EXPECT_EQ(total_read, result.stats.read_records);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ImportRun, ::testing::Values(DbLayout::SqlServer, DbLayout::Oracle),

@@ -88,5 +88,34 @@ TEST(ActivityList, ClearsWhenItGrowsPastItsLimits) {
   EXPECT_EQ(list.Selected(), 0u);
 }
 
+// The window adds lines in batches: it asks how many fit before a clear and must get the same list as adding
+// them one by one.
+TEST(ActivityList, TellsHowManyLinesFitBeforeTheNextClear) {
+  struct Case {
+    std::size_t clear_before;
+    std::size_t clear_after;
+  };
+  for (const Case c : {Case{32000, 20000}, Case{5, 3}, Case{3, 5}, Case{4, 4}}) {
+    ActivityList list(c.clear_before, c.clear_after);
+    for (int step = 0; step < 40; ++step) {
+      const std::size_t room = list.LinesBeforeClear();
+      for (std::size_t i = 0; i < room; ++i) {
+        const std::size_t before = list.Lines().size();
+        list.AddActivityLine("line");
+        ASSERT_EQ(list.Lines().size(), before + 1)
+            << c.clear_before << "/" << c.clear_after << " step " << step;
+      }
+      const std::size_t before = list.Lines().size();
+      list.AddActivityLine("clearing");
+      EXPECT_LE(list.Lines().size(), 1u) << c.clear_before << "/" << c.clear_after << " after " << before;
+      if (step % 7 == 3) {
+        for (std::size_t i = 0; i <= c.clear_before; ++i) list.AppendWithoutRules("other");
+        EXPECT_EQ(list.LinesBeforeClear(), 0u);
+      }
+      if (c.clear_before == 32000) break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace k27305

@@ -32,11 +32,12 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
   const std::vector<std::string> keys = DefinedKeys(kClock);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
 
-  // 78 program options (the table's 77 and the database's default password setting), the map switches and 512 entries of three keys, the two target options, the
+  // 78 program options (the table's 77 and the database's default password setting), the support group
+  // with its two page addresses, the map switches and 512 entries of three keys, the two target options, the
   // source group with 8 settings and 20 additional-information columns, and 5 transport settings.
   const auto outside_units = std::count_if(keys.begin(), keys.end(),
                                            [](const std::string& key) { return !IsUnitConversionKey(key); });
-  EXPECT_EQ(outside_units, 78 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 5);
+  EXPECT_EQ(outside_units, 78 + 3 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 5);
 
   EXPECT_EQ(keys.front(), "OPTIONS");
   EXPECT_EQ(keys.back(), "K27305\\CONNECT_TO");
@@ -45,6 +46,8 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
       "OPTIONS",
       "OPTIONS\\INSTANCE_SERVICE_NAME",
       "OPTIONS\\NOIU\\LIMITFACILITY",
+      "OPTIONS\\SUPPORT\\RELEASE_NOTES_URL",
+      "OPTIONS\\SUPPORT\\UPDATES_URL",
       "SOURCE",
       "TARGET",
       "CORVANETESSARY",
@@ -79,7 +82,7 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
     EXPECT_GT(index, previous) << key << " is out of order";
     previous = index;
   }
-  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 77);
+  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 80);
   // The unit-conversion tree is one run of keys between the map and the target options.
   const std::ptrdiff_t first_unit = IndexOf(keys, "TARGET\\RIVN\\MAP512\\SOURCEID") + 1;
   const std::ptrdiff_t after_units = IndexOf(keys, "TARGET\\COMMENTWRITER\\ENABLED");
@@ -116,6 +119,8 @@ TEST(ConfigurationKeys, Defaults) {
       {"OPTIONS\\NOIU\\ASKFORDATES\\FIX_STARTDATE", "03-14-2023 14:30:45"},
       {"OPTIONS\\NOIU\\ASKFORDATES\\FIX_ENDDATE", "03-15-2023 14:30:45"},
       {"OPTIONS\\PERFORMANCE\\POLL_WAIT", "500"},
+      {"OPTIONS\\SUPPORT\\RELEASE_NOTES_URL", "https://support.corvane.com/k27305/release-notes"},
+      {"OPTIONS\\SUPPORT\\UPDATES_URL", "https://support.corvane.com/k27305/updates"},
       {"SOURCE\\CACHE\\LIMIT_BY_BYTES_SETPOINT", "483840"},
       {"TARGET\\RECOVERY\\SECONDS", "10"},
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_PROVIDER", "SQLNCLI11"},

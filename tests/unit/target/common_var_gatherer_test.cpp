@@ -28,9 +28,16 @@ TEST(CommonVarGatherer, AddsEachVariableOncePerFacilityWhateverTheCase) {
     EXPECT_EQ(gatherer.TotalVariable(), step.total) << name;
   }
   EXPECT_EQ(gatherer.TotalFacility(), 2);
+  EXPECT_TRUE(gatherer.ListsVariable("fac1", 12));
+  EXPECT_TRUE(gatherer.ListsVariable("FAC2", 12));
+  EXPECT_FALSE(gatherer.ListsVariable("FAC2", 1));
+  EXPECT_FALSE(gatherer.ListsVariable("FAC3", 12));
   gatherer.Clear();
   EXPECT_EQ(gatherer.TotalFacility(), 0);
   EXPECT_EQ(gatherer.TotalVariable(), 0);
+  EXPECT_FALSE(gatherer.ListsVariable("FAC1", 12));
+  gatherer.ADHOCAddVariable("FAC1", 12);
+  EXPECT_EQ(gatherer.FacilityVariables("FAC1"), ",12");
 }
 
 TEST(CommonVarGatherer, CursorWalksEveryFacilityAndItsVariablesThenStops) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace k27305 {
+
+class OdbcConnection;
+
+// How opening the root connection from the configured settings went.
+struct RootConnectResult {
+  enum class Failure {
+    kNone,
+    kSettings,  // the connection settings cannot be used
+    kConnect,   // the database did not accept the connection
+  };
+  Failure failure = Failure::kNone;
+  std::string error_text;  // "number - description" after kConnect
+
+  bool Connected() const { return failure == Failure::kNone; }
+};
+
+// Fills a connection manager from the configuration and opens `root` to the root schema through it, with the
+// progress lines of an interactive connection.
+RootConnectResult ConnectToRoot(OdbcConnection& root);
+
+// Shows why a connection attempt of a window failed: "Unable to init Corvane Tessary Connection Manager", or
+// "Failed to connect to Corvane Tessary" with the error under "Error :". Nothing after a good attempt.
+void ShowRootConnectFailure(const RootConnectResult& result);
+
+// One collector of this product in the Tessary collector table.
+struct ProductCollector {
+  std::int32_t interface_id = 0;
+  std::string name;
+  std::string lu_version;
+};
+
+// The collectors of this product (27305), ordered by name without regard to case.
+std::vector<ProductCollector> ReadProductCollectors(OdbcConnection& root);
+
+}  // namespace k27305

@@ -1,0 +1,23 @@
+#include "ui/help_topics.h"
+
+namespace k27305 {
+
+std::vector<std::string_view> HelpTopicsInUse() {
+  return {kHelpContents,
+          kHelpStepByStep,
+          kHelpIntroduction,
+          kHelpHowTo,
+          kHelpMainMenu,
+          kHelpReleaseNotesInterface,
+          kHelpReleaseNotesType,
+          kHelpReleaseNotesPlatform,
+          kHelpInterfaceTopics,
+          kHelpDatePicker,
+          kHelpVariablePicker,
+          kHelpVersionValidation,
+          kHelpCollector,
+          kHelpSuperUser,
+          kHelpAbout};
+}
+
+}  // namespace k27305
