@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string plain(reinterpret_cast<const char*>(data), size);
   const std::string sealed = SealText(key, plain, "qenconfigurationxml data");
   fuzzing::ReadConfigurationFile(
-      "<?xml version=\"1.0\"?>\n<qenconfigurationxml><spec version=\"1\" encrypted=\"True\">spec</spec><data>" +
+      "<?xml version=\"1.0\"?>\n<qenconfigurationxml><spec version=\"1\" "
+      "encrypted=\"True\">spec</spec><data>" +
       sealed + "</data></qenconfigurationxml>\n");
   return 0;
 }

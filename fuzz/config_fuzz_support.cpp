@@ -22,8 +22,9 @@ const std::string& ProgramFolder() {
   static const std::string folder = [] {
     // In memory where there is such a folder: every save flushes the file and its folder to the disk.
     std::error_code error;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
     std::string pattern = (base / "k27305-config-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) PropertyFailed("no temporary folder");
     ::unsetenv("K27305_CIPHER_KEY");

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ConnectionValues values{pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], "Port=5;"};
   const std::string text = ToOdbcConnectionString(values, type);
 
-  std::vector<OdbcKeyword> expected = {{"DRIVER", values.provider}, {type == 1 ? "DBQ" : "SERVER", values.data_source}};
+  std::vector<OdbcKeyword> expected = {{"DRIVER", values.provider},
+                                       {type == 1 ? "DBQ" : "SERVER", values.data_source}};
   if (type == 2) expected.push_back({"DATABASE", values.catalog});
   expected.push_back({"UID", values.user});
   expected.push_back({"PWD", values.password});
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Check(OdbcConnectionStringValue(masked, "PWD") == "###", "the mask left a password in " + masked);
 
   // Any text as a customization setting: what is shown carries no password keyword's value.
-  const std::string shown = ShownSettingValue("CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", text);
+  const std::string shown =
+      ShownSettingValue("CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", text);
   for (const OdbcKeyword& keyword : ParseOdbcConnectionString(shown)) {
     if (IsOdbcPasswordKeyword(keyword.keyword)) {
       fuzzing::Check(keyword.value == "********", "a shown password keyword holds '" + keyword.value + "'");

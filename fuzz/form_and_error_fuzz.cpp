@@ -50,14 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string form = CFormUrlEncoder::Encode(text);
   for (const char c : form) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                         c == '%';
+    const bool allowed =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '%';
     fuzzing::Check(allowed, std::string("the form encoder let '") + c + "' through");
   }
   fuzzing::Check(Decoded(form, true, "form") == text, "the form text does not decode to its input");
 
   const std::string query = UrlQueryValue(text);
-  fuzzing::Check(query.find_first_of("&=#+ ?/\r\n") == std::string::npos, "a query value can break out: " + query);
+  fuzzing::Check(query.find_first_of("&=#+ ?/\r\n") == std::string::npos,
+                 "a query value can break out: " + query);
   fuzzing::Check(Decoded(query, false, "query") == text, "the query value does not decode to its input");
   const std::string segment = UrlPathSegment(text);
   fuzzing::Check(segment.find_first_of("/?#") == std::string::npos && segment != "." && segment != "..",

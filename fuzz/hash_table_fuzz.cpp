@@ -23,7 +23,7 @@ constexpr int kMissingKey = 5;
 
 // Expects `call` to raise the numbered error `number`.
 template <typename Call>
-void ExpectError(int number, Call call, const std::string& what) {
+void ExpectError(int number, const std::string& what, Call call) {
   try {
     call();
   } catch (const NumberedError& error) {
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string what = "op " + std::to_string(op % 8) + " on '" + key + "'";
     const bool present = model.contains(normal);
     if (key.empty() && op % 8 < 6) {
-      ExpectError(kInvalidKey, [&] { (void)table.Exists(key); }, what);
+      ExpectError(kInvalidKey, what, [&] { (void)table.Exists(key); });
       continue;
     }
     switch (op % 8) {
       case 0:
         if (present) {
-          ExpectError(kDuplicateKey, [&] { table.Add(key, next_value); }, what);
+          ExpectError(kDuplicateKey, what, [&] { table.Add(key, next_value); });
         } else {
           table.Add(key, next_value);
           model[normal] = next_value;
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 3: {
         const int* found = table.Find(key);
-        fuzzing::Check((found != nullptr) == present && (!found || *found == model[normal]), what + ": wrong find");
+        fuzzing::Check((found != nullptr) == present && (!found || *found == model[normal]),
+                       what + ": wrong find");
         break;
       }
       case 4:
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           table.Remove(key);
           model.erase(normal);
         } else {
-          ExpectError(kMissingKey, [&] { table.Remove(key); }, what);
+          ExpectError(kMissingKey, what, [&] { table.Remove(key); });
         }
         break;
       case 5:
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       default:
-        if (!model.empty()) ExpectError(kInvalidKey, [&] { table.IgnoreCase(!ignore_case); }, what);
+        if (!model.empty()) ExpectError(kInvalidKey, what, [&] { table.IgnoreCase(!ignore_case); });
         break;
     }
     fuzzing::Check(table.Count() == static_cast<int>(model.size()), what + ": wrong count");

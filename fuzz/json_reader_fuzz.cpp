@@ -18,7 +18,8 @@ void Walk(const JsonValue& value, int depth) {
     for (const JsonValue& item : value.AsArray()) Walk(item, depth + 1);
   } else if (value.IsObject()) {
     for (const auto& member : value.AsObject()) {
-      k27305::fuzzing::Check(value.AsObject().Find(member.name) != nullptr, "a member cannot be found by name");
+      k27305::fuzzing::Check(value.AsObject().Find(member.name) != nullptr,
+                             "a member cannot be found by name");
       Walk(member.value, depth + 1);
     }
   } else {

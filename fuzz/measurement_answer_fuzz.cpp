@@ -33,9 +33,9 @@ const NimbraReference& Reference() {
         R"("Parameter":{"i18NKeyName":"PARAMETERTYPE.PAR2"},"DisplayUnit":null}]})",
         "location parameters"));
     loaded.LoadOptionValues(ParseAnswer(R"({"value":[{"Id":50201,"I18NKeyName":"PAR2_OPT1"}]})", "options"));
-    loaded.LoadUsers(ParseAnswer(R"({"value":[{"Id":101,"FirstName":"Anna","LastName":"Lind","UserName":"a"}]})",
-                                 "users"),
-                     true);
+    loaded.LoadUsers(
+        ParseAnswer(R"({"value":[{"Id":101,"FirstName":"Anna","LastName":"Lind","UserName":"a"}]})", "users"),
+        true);
     loaded.SetSymbols({"<", "ND", ">"});
     return loaded;
   }();
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Tolerating([&] { reference.LoadOptionValues(answer); });
   Tolerating([&] { reference.LoadUsers(answer, true); });
   Tolerating([&] {
-    for (const CustomBenchSheet& sheet : ReadCustomBenchSheets(answer)) (void)TemplateSystemIds(sheet.template_text);
+    for (const CustomBenchSheet& sheet : ReadCustomBenchSheets(answer))
+      (void)TemplateSystemIds(sheet.template_text);
   });
   return 0;
 }

@@ -22,8 +22,8 @@ using namespace k27305;
 
 void CheckDate(std::optional<DateTime> date, const std::string& what) {
   if (!date) return;
-  fuzzing::Check(date->Year() >= kFirstYear && date->Year() <= kLastYear, what + " gave year " +
-                                                                               std::to_string(date->Year()));
+  fuzzing::Check(date->Year() >= kFirstYear && date->Year() <= kLastYear,
+                 what + " gave year " + std::to_string(date->Year()));
   const std::string text = date->Format("yyyy-mm-dd hh:nn:ss");
   fuzzing::Check(DateTime::ParseIso(text) == date, what + " does not read back from " + text);
 }
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shortest = FormatShortest(*number);
     fuzzing::Check(shortest.find_first_of("eE") == std::string::npos, "an exponent in " + shortest);
     fuzzing::Check(ParseDouble(shortest) == *number, shortest + " does not read back");
-    fuzzing::Check(ParseDouble(PlainNumberText(text)) == *number, "the plain text of '" + text + "' changed it");
+    fuzzing::Check(ParseDouble(PlainNumberText(text)) == *number,
+                   "the plain text of '" + text + "' changed it");
     (void)WholePartInRange(*number, -1000, 1000);
   }
   (void)ReadDecimalPlaces(text);

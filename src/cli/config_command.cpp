@@ -4,10 +4,10 @@
 
 #include "command_registry.h"
 #include "config/app_config.h"
+#include "config/program_key.h"
 #include "config/save_configuration.h"
 #include "config/secrets.h"
 #include "config/shown_setting.h"
-#include "config/program_key.h"
 #include "config_new_key.h"
 #include "config_password.h"
 #include "util/numbered_error.h"
@@ -43,10 +43,11 @@ constexpr char kUsage[] =
     "the new one. '--database' writes the Corvane Tessary database password to the password file\n"
     "hnsp.axv of the program folder.\n"
     "\n"
-    "'new-key' gives this installation a new random program key (the key file beside the program, owner-only)\n"
-    "and enciphers the stored passwords and the protected configuration again under it. A change that stops\n"
-    "half-way loses nothing: what is stored opens with the old key until the change is finished, and running\n"
-    "'new-key' again finishes it. It cannot change a key given by the environment variable K27305_CIPHER_KEY.\n";
+    "'new-key' gives this installation a new random program key (the key file beside the program,\n"
+    "owner-only) and enciphers the stored passwords and the protected configuration again under it.\n"
+    "A change that stops half-way loses nothing: what is stored opens with the old key until the change\n"
+    "is finished, and running 'new-key' again finishes it. A key given by the environment variable\n"
+    "K27305_CIPHER_KEY is changed there, not by 'new-key'.\n";
 
 std::string Shown(std::string_view key, const std::string& value) { return ShownSettingValue(key, value); }
 

@@ -43,9 +43,10 @@ int NewKey(CommandContext& context, const char* name) {
     }
   }
   try {
-    ChangeProgramKey(config, AppFlags().ProgramFolder, [&context](KeyChangeStep step, const std::string& what) {
-      context.out << StepText(step) << what << "\n";
-    });
+    ChangeProgramKey(config, AppFlags().ProgramFolder,
+                     [&context](KeyChangeStep step, const std::string& what) {
+                       context.out << StepText(step) << what << "\n";
+                     });
   } catch (const std::exception& error) {
     return Fail(context, name, error.what());
   }

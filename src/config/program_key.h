@@ -23,12 +23,12 @@ inline constexpr std::string_view kStoredSecretKeyPurpose = "k27305 stored secre
 // Said at every start (level 0) and by 'k27305 config dump' while the built-in key is in force.
 inline constexpr std::string_view kBuiltInKeyWarning =
     "WARNING : No program key is set (no key file and no K27305_CIPHER_KEY): the stored passwords and the "
-    "enciphered configuration are protected only by the built-in key, which every copy of this program holds. "
-    "Run 'k27305 config new-key' to give this installation a key of its own.";
+    "enciphered configuration are protected only by the built-in key, which every copy of this program "
+    "holds. Run 'k27305 config new-key' to give this installation a key of its own.";
 // Said at every start (level 0) while a key change has not been finished.
 inline constexpr std::string_view kUnfinishedKeyChangeWarning =
-    "WARNING : A change of the program key was not finished; what is stored still opens with the previous key. "
-    "Run 'k27305 config new-key' again to finish it.";
+    "WARNING : A change of the program key was not finished; what is stored still opens with the "
+    "previous key. Run 'k27305 config new-key' again to finish it.";
 
 // Program folder + "/" + executable name + ".key"; empty when the program folder is not known.
 std::string CipherKeyFilePath();

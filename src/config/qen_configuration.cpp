@@ -343,7 +343,8 @@ void QENConfiguration::KeepUndecipherableFile() {
     // The copy holds the same secrets: owner-only like the file itself, whatever rights the file had.
     std::ifstream original(path_, std::ios::binary);
     const std::string content{std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>()};
-    if (!original.is_open() || original.bad()) throw std::runtime_error("cannot read " + path_ + " to keep it");
+    if (!original.is_open() || original.bad())
+      throw std::runtime_error("cannot read " + path_ + " to keep it");
     WriteFileAtomically(copy, content);
     Log("The configuration file at " + path_ + " could not be deciphered; it was kept as " + copy +
             " before saving.",

@@ -34,7 +34,8 @@ bool KeyNamesAProxy(std::string_view key) {
 std::string MaskedUserInfoPasswords(std::string_view text, bool without_scheme) {
   std::string out(text);
   bool any_scheme = false;
-  for (std::size_t scheme = out.find("://"); scheme != std::string::npos; scheme = out.find("://", scheme + 3)) {
+  for (std::size_t scheme = out.find("://"); scheme != std::string::npos;
+       scheme = out.find("://", scheme + 3)) {
     any_scheme = true;
     const std::size_t start = scheme + 3;
     MaskAuthority(out, start, AuthorityEnd(out, start));

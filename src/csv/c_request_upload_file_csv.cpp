@@ -30,7 +30,8 @@ std::string MultipartFileName(std::string_view file_name) {
 std::string UploadBody(std::string_view file_name, std::string_view content) {
   const std::string boundary(kUploadBoundary);
   std::string body = "--" + boundary + "\r\n";
-  body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + MultipartFileName(file_name) + "\"\r\n";
+  body +=
+      "Content-Disposition: form-data; name=\"file\"; filename=\"" + MultipartFileName(file_name) + "\"\r\n";
   body += "Content-Type: text/csv\r\n";
   body += "\r\n";
   body += content;

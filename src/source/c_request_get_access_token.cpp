@@ -58,9 +58,9 @@ void CRequestGetAccessToken::getAccessToken() {
     IsSuccessful = true;
   } else if (response->Status >= 300 && response->Status < 400) {
     RedirectedTo = response->GetResponseHeader("Location").value_or("");
-    FFErrors.push_back(CFFError{"redirect", "the token endpoint answered " + std::to_string(response->Status) +
-                                                " and points to '" + UrlForLog(*RedirectedTo) +
-                                                "'; a sign-in is never sent on to another address"});
+    FFErrors.push_back(CFFError{
+        "redirect", "the token endpoint answered " + std::to_string(response->Status) + " and points to '" +
+                        UrlForLog(*RedirectedTo) + "'; a sign-in is never sent on to another address"});
   } else {
     FFErrors = CFFError().ParseText(response->ResponseText);
   }

@@ -39,8 +39,8 @@ void CRequestGetParameters::GetParameters() {
 }
 
 void cStandardMeasurement::GetMeasurements() {
-  Send("/api/v4/StandardMeasurements?lp=" + UrlQueryValue(LPID) + "&modifiedDateBegin=" + UrlQueryValue(StartDate) +
-           "&modifiedDateEnd=" + UrlQueryValue(EndDate),
+  Send("/api/v4/StandardMeasurements?lp=" + UrlQueryValue(LPID) +
+           "&modifiedDateBegin=" + UrlQueryValue(StartDate) + "&modifiedDateEnd=" + UrlQueryValue(EndDate),
        UrlLogLine{"Standard Measurement URL: ", 0});
 }
 

@@ -195,16 +195,17 @@ HttpAnswer HttpSession::Perform(std::string_view verb, const std::string& url,
   // The list and the body buffer must not outlive this call in the handle's options.
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
-  const std::string request = std::string(verb) + " " + UrlForLog(url);
+  const auto request = [&] { return std::string(verb) + " " + UrlForLog(url); };
   if (receiver.body_too_large || code == CURLE_FILESIZE_EXCEEDED) {
     throw HttpTransportError(CURLE_FILESIZE_EXCEEDED,
-                             "The answer to " + request + " is larger than " +
+                             "The answer to " + request() + " is larger than " +
                                  std::to_string(settings_.max_answer_bytes) + " bytes, the limit that " +
                                  std::string(kMaxAnswerBytesKey) + " sets; it was not read");
   }
   if (receiver.headers_too_large) {
-    throw HttpTransportError(CURLE_WRITE_ERROR, "The headers of the answer to " + request + " are larger than " +
-                                                    std::to_string(kMaxAnswerHeaderBytes) + " bytes; it was not read");
+    throw HttpTransportError(CURLE_WRITE_ERROR,
+                             "The headers of the answer to " + request() + " are larger than " +
+                                 std::to_string(kMaxAnswerHeaderBytes) + " bytes; it was not read");
   }
   if (code != CURLE_OK) {
     std::string description = curl_easy_strerror(code);

@@ -44,8 +44,9 @@ class HttpSession {
 
   // Headers are sent in the given order, a name given twice twice. With `follow_redirects` false a
   // redirect is the answer (its status and Location header). Throws HttpTransportError.
-  HttpAnswer Perform(std::string_view verb, const std::string& url, const std::vector<CRequestHeader>& headers,
-                     const std::string& body, bool follow_redirects = true);
+  HttpAnswer Perform(std::string_view verb, const std::string& url,
+                     const std::vector<CRequestHeader>& headers, const std::string& body,
+                     bool follow_redirects = true);
 
  private:
   struct CurlDeleter {

@@ -17,10 +17,10 @@ std::int64_t MaxAnswerBytesSetting(const QENConfiguration& config) {
       bytes >= kMinMaxAnswerBytes && bytes <= kMaxMaxAnswerBytes) {
     return bytes;
   }
-  AppLog().WriteLog("The setting " + std::string(kMaxAnswerBytesKey) + " is not a whole number of bytes from " +
-                        std::to_string(kMinMaxAnswerBytes) + " to " + std::to_string(kMaxMaxAnswerBytes) +
-                        ": '" + text + "'; answers are limited to " + std::to_string(kDefaultMaxAnswerBytes) +
-                        " bytes.",
+  AppLog().WriteLog("The setting " + std::string(kMaxAnswerBytesKey) +
+                        " is not a whole number of bytes from " + std::to_string(kMinMaxAnswerBytes) +
+                        " to " + std::to_string(kMaxMaxAnswerBytes) + ": '" + text +
+                        "'; answers are limited to " + std::to_string(kDefaultMaxAnswerBytes) + " bytes.",
                     0);
   return kDefaultMaxAnswerBytes;
 }

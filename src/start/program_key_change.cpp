@@ -21,7 +21,7 @@ constexpr std::string_view kRunAgain =
 
 // What is stored under the program key, read in the clear.
 struct StoredSecrets {
-  std::vector<std::pair<std::string, std::string>> settings;   // key, plain value
+  std::vector<std::pair<std::string, std::string>> settings;        // key, plain value
   std::vector<std::pair<std::string, std::string>> password_files;  // path, plain password
 };
 
@@ -34,7 +34,8 @@ StoredSecrets ReadStoredSecrets(const QENConfiguration& config, const std::strin
     if (!plain) {
       throw std::runtime_error("the setting " + key +
                                " holds a secret that does not open with the current key; set it again "
-                               "('k27305 config set-password " + key + "') before changing the key");
+                               "('k27305 config set-password " +
+                               key + "') before changing the key");
     }
     stored.settings.emplace_back(key, std::move(*plain));
   }
@@ -88,9 +89,9 @@ void ChangeProgramKey(QENConfiguration& config, const std::string& program_folde
   const KeyChangeProgress progress =
       progress_callback ? progress_callback : [](KeyChangeStep, const std::string&) {};
   if (CurrentCipherKeySource() == CipherKeySource::kEnvironment) {
-    throw std::runtime_error(std::string("the program key comes from the environment variable ") +
-                             kCipherKeyEnvironmentVariable +
-                             ", which overrides any key file; change it there, or remove it to use a key file");
+    throw std::runtime_error(
+        std::string("the program key comes from the environment variable ") + kCipherKeyEnvironmentVariable +
+        ", which overrides any key file; change it there, or remove it to use a key file");
   }
   if (config.FileUndecipherable()) {
     throw std::runtime_error("the configuration file " + config.path() +

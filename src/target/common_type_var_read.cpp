@@ -68,7 +68,8 @@ int CatalogueDecimalPlaces(const OdbcRecordset& row, const std::string& facility
   if (places && DecimalPlacesInRange(*places)) return static_cast<int>(*places);
   const std::string shown = places ? ShortestText(*places) : "'" + ColumnText(column, "decplaces") + "'";
   LogActivity("Variable " + std::to_string(VarId) + " of facility " + facility + " has " + shown +
-                  " decimal places, which is not " + DecimalPlacesRangeText() + "; its values are written as entered.",
+                  " decimal places, which is not " + DecimalPlacesRangeText() +
+                  "; its values are written as entered.",
               0);
   return kDecimalsAsEntered;
 }
@@ -132,10 +133,9 @@ class VariableReader {
       if (static_cast<std::size_t>(i) > symbol_list.size()) continue;
       const SymbolListEntry& symbol = symbol_list[static_cast<std::size_t>(i - 1)];
       if (symbol.Symbol.empty()) continue;
-      const int rule_number =
-          rule ? static_cast<int>(WholePartInRange(*rule, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()))
-               : 1;
+      const int rule_number = rule ? static_cast<int>(WholePartInRange(*rule, std::numeric_limits<int>::min(),
+                                                                       std::numeric_limits<int>::max()))
+                                   : 1;
       record.AddSymbol(symbol.Symbol, symbol.AllowNumeric, rule_number, factor.value_or(0));
     }
   }

@@ -34,10 +34,11 @@ std::optional<std::size_t> FilledBytes(SQLLEN indicator, const void* buffer, std
   return std::nullopt;
 }
 
-std::optional<DataPiece> GetDataPiece(SQLRETURN ret, SQLLEN indicator, const void* buffer, std::size_t capacity,
-                                      std::size_t unit, bool terminated) {
-  const bool cut = ret == SQL_SUCCESS_WITH_INFO &&
-                   (indicator == SQL_NO_TOTAL || (indicator >= 0 && static_cast<std::size_t>(indicator) > capacity));
+std::optional<DataPiece> GetDataPiece(SQLRETURN ret, SQLLEN indicator, const void* buffer,
+                                      std::size_t capacity, std::size_t unit, bool terminated) {
+  const bool cut =
+      ret == SQL_SUCCESS_WITH_INFO &&
+      (indicator == SQL_NO_TOTAL || (indicator >= 0 && static_cast<std::size_t>(indicator) > capacity));
   if (cut) return DataPiece{capacity - capacity % unit, true};
   const std::optional<std::size_t> bytes = FilledBytes(indicator, buffer, capacity, unit, terminated, false);
   if (!bytes) return std::nullopt;

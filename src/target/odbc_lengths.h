@@ -30,8 +30,8 @@ struct DataPiece {
 // more follows only when the driver says the data was cut (SQL_SUCCESS_WITH_INFO with SQL_NO_TOTAL or a
 // length beyond the buffer); a length beyond the buffer on SQL_SUCCESS is held to what the buffer holds.
 // Nothing when the driver says nothing usable (binary data without a length, a negative length).
-std::optional<DataPiece> GetDataPiece(SQLRETURN ret, SQLLEN indicator, const void* buffer, std::size_t capacity,
-                                      std::size_t unit, bool terminated);
+std::optional<DataPiece> GetDataPiece(SQLRETURN ret, SQLLEN indicator, const void* buffer,
+                                      std::size_t capacity, std::size_t unit, bool terminated);
 
 // A length handed to the driver in a narrower type, checked first: throws std::length_error naming `what`
 // (a text, or a function that makes it only when needed) when the driver's type cannot hold it.

@@ -59,8 +59,8 @@ bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, boo
   const std::size_t usable_bytes = buffer_bytes - (terminated ? sizeof(Element) : 0);
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN ret = SQLGetData(statement, column, c_type, buffer.data(),
-                                     static_cast<SQLLEN>(buffer_bytes), &indicator);
+    const SQLRETURN ret =
+        SQLGetData(statement, column, c_type, buffer.data(), static_cast<SQLLEN>(buffer_bytes), &indicator);
     if (ret == SQL_NO_DATA) return true;
     if (!OdbcSucceeded(ret)) ThrowStatementError(statement, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return false;

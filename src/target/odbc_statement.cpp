@@ -57,8 +57,9 @@ OdbcStatement::OdbcStatement(const OdbcConnection& connection, std::string_view 
   }
   if (prepared_) {
     SqlWideString text = ToSqlWide(sql_);
-    CheckOdbc(SQLPrepareW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text")),
-              stmt_, "prepare '" + sql_ + "'");
+    CheckOdbc(
+        SQLPrepareW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text")),
+        stmt_, "prepare '" + sql_ + "'");
   }
 }
 
@@ -148,7 +149,8 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
         param.buffer.assign(reinterpret_cast<const unsigned char*>(wide.data()),
                             reinterpret_cast<const unsigned char*>(wide.data() + wide.size()));
         param.buffer.resize(param.buffer.size() + sizeof(SQLWCHAR), 0);
-        param.indicator = CheckedOdbcLength<SQLLEN>(wide.size() * sizeof(SQLWCHAR), [&] { return ParamName(index); });
+        param.indicator =
+            CheckedOdbcLength<SQLLEN>(wide.size() * sizeof(SQLWCHAR), [&] { return ParamName(index); });
         column_size = std::max<std::size_t>({param.size, wide.size(), 1});
       }
       if (column_size > kLongTextChars) sql_type = SQL_WLONGVARCHAR;
@@ -200,12 +202,12 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
       break;
   }
   if (null_input) param.indicator = SQL_NULL_DATA;
-  CheckOdbc(
-      SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
-                       output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size, digits,
-                       param.buffer.data(), CheckedOdbcLength<SQLLEN>(param.buffer.size(), [&] { return ParamName(index); }),
-                       &param.indicator),
-      stmt_, "bind " + ParamName(index));
+  CheckOdbc(SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
+                             output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size,
+                             digits, param.buffer.data(),
+                             CheckedOdbcLength<SQLLEN>(param.buffer.size(), [&] { return ParamName(index); }),
+                             &param.indicator),
+            stmt_, "bind " + ParamName(index));
 }
 
 void OdbcStatement::BindAll() {
@@ -219,7 +221,8 @@ SQLRETURN OdbcStatement::Run(std::string_view context) {
     ret = SQLExecute(stmt_.get());
   } else {
     SqlWideString text = ToSqlWide(sql_);
-    ret = SQLExecDirectW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text"));
+    ret =
+        SQLExecDirectW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text"));
   }
   if (ret == SQL_NO_DATA || OdbcSucceeded(ret)) return ret;
   OdbcError error = ret == SQL_NEED_DATA ? OdbcError("HY000", 0, "the driver asked for data at execution",
@@ -254,7 +257,8 @@ void OdbcStatement::ReadOutputs() {
         // A text longer than the buffer comes back cut at the buffer, with or without its length.
         const std::size_t capacity = param.buffer.size() - sizeof(SQLWCHAR);
         const std::size_t bytes =
-            FilledBytes(param.indicator, param.buffer.data(), capacity, sizeof(SQLWCHAR), true, true).value_or(0);
+            FilledBytes(param.indicator, param.buffer.data(), capacity, sizeof(SQLWCHAR), true, true)
+                .value_or(0);
         SqlWideString wide(bytes / sizeof(SQLWCHAR), 0);
         std::memcpy(wide.data(), param.buffer.data(), bytes);
         param.value = FromSqlWide(wide);
@@ -274,7 +278,8 @@ void OdbcStatement::ReadOutputs() {
       }
       case DbType::kBinary: {
         const std::size_t bytes =
-            FilledBytes(param.indicator, param.buffer.data(), param.buffer.size(), 1, false, true).value_or(0);
+            FilledBytes(param.indicator, param.buffer.data(), param.buffer.size(), 1, false, true)
+                .value_or(0);
         param.value =
             DbBytes(param.buffer.begin(), param.buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
         break;

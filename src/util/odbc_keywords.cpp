@@ -48,8 +48,8 @@ std::string OdbcBracedValue(std::string_view value) {
 }
 
 std::string OdbcQuotedValue(std::string_view value) {
-  const bool needs = value.find_first_of(";{}=") != std::string_view::npos ||
-                     TrimmedView(value).size() != value.size();
+  const bool needs =
+      value.find_first_of(";{}=") != std::string_view::npos || TrimmedView(value).size() != value.size();
   return needs ? OdbcBracedValue(value) : std::string(value);
 }
 

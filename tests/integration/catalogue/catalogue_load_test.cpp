@@ -178,9 +178,12 @@ TEST_P(CatalogueLoad, DecimalPlacesOutOfRangeFallBackToAsEnteredWithALogLine) {
     int decimals;
     const char* logged;  // the count named by the log line; nullptr: no line
   };
-  const std::vector<Case> cases = {{1, 15, nullptr},       {2, kDecimalsAsEntered, "16"},
-                                   {4, kDecimalsAsEntered, "-1"}, {5, kDecimalsAsEntered, "32767"},
-                                   {6, kDecimalsAsEntered, nullptr}, {7, 0, nullptr}};
+  const std::vector<Case> cases = {{1, 15, nullptr},
+                                   {2, kDecimalsAsEntered, "16"},
+                                   {4, kDecimalsAsEntered, "-1"},
+                                   {5, kDecimalsAsEntered, "32767"},
+                                   {6, kDecimalsAsEntered, nullptr},
+                                   {7, 0, nullptr}};
   for (const Case& c : cases) {
     EXPECT_EQ(Record(loaded, "FAC2", c.varid).gDecPlaces(), c.decimals) << "variable " << c.varid;
     const std::string line = "Variable " + std::to_string(c.varid) + " of facility FAC2 has " +

@@ -1,9 +1,8 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -292,7 +291,8 @@ TEST(HttpTransport, SendsHeadersInOrderAndOnlyThoseGiven) {
 
 // The token request never follows a redirect: the raw server sees one request, whatever the answer says.
 TEST(HttpTransport, TokenRequestsAreNeverRedirected) {
-  for (const char* status : {"301 Moved Permanently", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+  for (const char* status :
+       {"301 Moved Permanently", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
     servers->raw.Reply(std::string("HTTP/1.1 ") + status +
                        "\r\nLocation: https://raw.test/other/token\r\nContent-Length: 0\r\n\r\n");
     const std::size_t before = servers->raw.Requests().size();

@@ -177,7 +177,8 @@ TEST_F(SignedInSource, QueryValuesArePercentEncoded) {
   std::string token = SignIn();
   const std::size_t mark = ServedCount(sim_);
   const std::string lpid = "100101&lp=100102#x y+z%";
-  EXPECT_THROW(CustomSourceTestPeer::Call(*source_, "GetStandardMeasurements", token, lpid), CloudRequestError);
+  EXPECT_THROW(CustomSourceTestPeer::Call(*source_, "GetStandardMeasurements", token, lpid),
+               CloudRequestError);
   const std::vector<ServedRequest> served = ServedRequests(sim_, mark);
   ASSERT_EQ(served.size(), 1u);
   EXPECT_EQ(served[0].status, 400);

@@ -106,8 +106,8 @@ TEST(SourceTransportFailure, AnswerBeyondTheSizeLimitIsRefusedNamingTheRequest) 
   } catch (const CloudRequestError& error) {
     const std::string text = error.what();
     EXPECT_NE(text.find("GetStandardMeasurements: "), std::string::npos) << text;
-    EXPECT_NE(text.find("The answer to GET " + sim.ServiceUrl("vever") + "/api/v4/StandardMeasurements?lp=" +
-                        kSimLpid + "&"),
+    EXPECT_NE(text.find("The answer to GET " + sim.ServiceUrl("vever") +
+                        "/api/v4/StandardMeasurements?lp=" + kSimLpid + "&"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("is larger than 256 bytes, the limit that K27305\\MAX_ANSWER_BYTES sets"),

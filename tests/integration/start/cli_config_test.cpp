@@ -89,7 +89,9 @@ TEST(CliConfig, GetSetAndDump) {
   EXPECT_TRUE(cli_log);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::string AllLogs(const TempFolder& folder) {
   std::string text;
@@ -112,7 +114,8 @@ TEST(CliConfig, PasswordsInsideSettingsAreNeverShownOrLogged) {
     ASSERT_EQ(result.exit_code, 0) << key << ": " << result.err;
   }
   const ProgramResult dump = Cli(folder, {"config", "dump"});
-  EXPECT_TRUE(Contains(dump.out, "K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080\n"))
+      << dump.out;
   EXPECT_TRUE(Contains(dump.out, "CSV\\CSV_EXP_PROXY : bob:********@proxy.example:3128\n")) << dump.out;
   EXPECT_TRUE(Contains(dump.out, "CSV\\CSV_EXP_URL : https://bob:********@acme-nimbra.test\n")) << dump.out;
   EXPECT_TRUE(Contains(dump.out, "CORVANETESSARY_CONNECTION_CUSTOMIZATIONS : Port=1433;Password=********;\n"))

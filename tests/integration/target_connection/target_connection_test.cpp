@@ -202,8 +202,9 @@ TEST_P(TargetConnection, PreparedCallsWithOutputParametersAreReused) {
     EXPECT_EQ(seek.Int64(8), 3) << c.name;
   }
   // No database stores an infinity or NaN alike: such a number never reaches the driver.
-  for (const double number : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN()}) {
+  for (const double number :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_THROW(write.SetValue(2, DbValue(number)), std::invalid_argument) << number;
   }
   seek.SetValue(0, DateTime::FromParts(2024, 5, 3));

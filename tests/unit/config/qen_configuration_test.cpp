@@ -365,8 +365,8 @@ TEST_F(ConfigurationTest, DumpListsEveryKeyWithSecretsMasked) {
   EXPECT_FALSE(Contains(log, "58203"));
   EXPECT_TRUE(Contains(log, " : K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080\r\n"));
   EXPECT_FALSE(Contains(log, "Sup3rSecret"));
-  EXPECT_TRUE(
-      Contains(log, " : CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS : Port=1433;Password=********;"));
+  EXPECT_TRUE(Contains(
+      log, " : CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS : Port=1433;Password=********;"));
   EXPECT_FALSE(Contains(log, "x;y"));
   EXPECT_LT(log.find("OPTIONS\\LOG_VERBOSITY"), log.find("OPTIONS\\KEEP_LOGS_FOR")) << "definition order";
 }

@@ -37,7 +37,8 @@ TEST(UploadBody, FileNameCannotBreakThePartHeader) {
       {"plain.csv", "plain.csv"},
       {"a\"b.csv", "a%22b.csv"},
       {"x.csv\"; name=\"other", "x.csv%22; name=%22other"},
-      {"evil.csv\r\nContent-Type: text/html\r\n\r\n<b>", "evil.csv%0D%0AContent-Type: text/html%0D%0A%0D%0A<b>"},
+      {"evil.csv\r\nContent-Type: text/html\r\n\r\n<b>",
+       "evil.csv%0D%0AContent-Type: text/html%0D%0A%0D%0A<b>"},
       {"Müller ä.csv", "Müller ä.csv"},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
+#include "import/value_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "import/value_rules.h"
 
 namespace k27305 {
 namespace {

@@ -32,8 +32,9 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
   const std::vector<std::string> keys = DefinedKeys(kClock);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
 
-  // 78 program options (the table's 77 and the database's default password setting), the map switches and 512 entries of three keys, the two target options, the
-  // source group with 8 settings and 20 additional-information columns, and 6 transport settings.
+  // 78 program options (the table's 77 and the database's default password setting), the map switches and 512
+  // entries of three keys, the two target options, the source group with 8 settings and 20
+  // additional-information columns, and 6 transport settings.
   const auto outside_units = std::count_if(keys.begin(), keys.end(),
                                            [](const std::string& key) { return !IsUnitConversionKey(key); });
   EXPECT_EQ(outside_units, 78 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 6);

@@ -141,7 +141,8 @@ TEST_F(ProgramKeyChange, EveryStoredSecretReadsBackTheSameUnderTheNewKey) {
 // running the change again finishes it.
 TEST_F(ProgramKeyChange, AChangeThatStopsHalfWayLosesNothingAndCanBeFinished) {
   const KeyChangeStep steps[] = {KeyChangeStep::kPreviousKeyKept, KeyChangeStep::kNewKeyWritten,
-                                 KeyChangeStep::kConfigurationRewritten, KeyChangeStep::kPasswordFileRewritten};
+                                 KeyChangeStep::kConfigurationRewritten,
+                                 KeyChangeStep::kPasswordFileRewritten};
   for (const KeyChangeStep step : steps) {
     SCOPED_TRACE("stopped after step " + std::to_string(static_cast<int>(step)));
     EXPECT_THROW(Change(step), std::runtime_error);
@@ -181,7 +182,8 @@ TEST_F(ProgramKeyChange, AKeyFromTheEnvironmentIsNotChangedBehindItsBack) {
     Change();
     FAIL() << "the change went on";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(kCipherKeyEnvironmentVariable), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(kCipherKeyEnvironmentVariable), std::string::npos)
+        << error.what();
   }
   ::unsetenv(kCipherKeyEnvironmentVariable);
   EXPECT_FALSE(fs::exists(CipherKeyFilePath()));

@@ -100,8 +100,8 @@ TEST_F(PasswordFolders, NewPasswordReplacesTheFileInOneStepWithOwnerOnlyRights) 
     } else {
       fs::create_hard_link(file, hard_link);
     }
-    fs::permissions(symbolic ? link_target : file, fs::perms::owner_all | fs::perms::group_read |
-                                                       fs::perms::others_read);
+    fs::permissions(symbolic ? link_target : file,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 
     WriteDatabasePasswordFile(file.string(), "New#Secret");
 

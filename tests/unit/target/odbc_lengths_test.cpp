@@ -41,9 +41,9 @@ TEST(OdbcLengths, AGetDataPieceNeverReachesBeyondWhatTheBufferHolds) {
       {"binary without a length on success", SQL_SUCCESS, SQL_NO_TOTAL, false, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    const std::optional<DataPiece> piece =
-        c.terminated ? GetDataPiece(c.ret, c.indicator, text, 16, 2, true)
-                     : GetDataPiece(c.ret, c.indicator, binary.data(), 8, 1, false);
+    const std::optional<DataPiece> piece = c.terminated
+                                               ? GetDataPiece(c.ret, c.indicator, text, 16, 2, true)
+                                               : GetDataPiece(c.ret, c.indicator, binary.data(), 8, 1, false);
     ASSERT_EQ(piece.has_value(), c.bytes.has_value()) << c.name;
     if (!piece) continue;
     EXPECT_EQ(piece->bytes, *c.bytes) << c.name;
@@ -72,8 +72,9 @@ TEST(OdbcLengths, LengthsAreCheckedBeforeTheyAreNarrowed) {
     EXPECT_STREQ(error.what(),
                  "the connection string is 32768 long, more than the 32767 the ODBC driver can take");
   }
-  EXPECT_THROW(CheckedOdbcLength<SQLINTEGER>(std::size_t{1} << 31, [] { return std::string("the SQL text"); }),
-               std::length_error);
+  EXPECT_THROW(
+      CheckedOdbcLength<SQLINTEGER>(std::size_t{1} << 31, [] { return std::string("the SQL text"); }),
+      std::length_error);
   EXPECT_EQ(CheckedOdbcLength<SQLINTEGER>((std::size_t{1} << 31) - 1, "x"), 2147483647);
 }
 
