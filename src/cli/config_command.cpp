@@ -4,8 +4,11 @@
 
 #include "command_registry.h"
 #include "config/app_config.h"
+#include "config/program_key.h"
 #include "config/save_configuration.h"
 #include "config/secrets.h"
+#include "config/shown_setting.h"
+#include "config_new_key.h"
 #include "config_password.h"
 #include "util/numbered_error.h"
 #include "util/text.h"
@@ -23,10 +26,12 @@ constexpr char kUsage[] =
     "  k27305 config dump\n"
     "  k27305 config set-password KEY\n"
     "  k27305 config set-password --database\n"
+    "  k27305 config new-key\n"
     "\n"
     "Reads and changes the configuration file of the program folder. Keys are backslash paths such as\n"
     "OPTIONS\\LOG_VERBOSITY (any case). Secret values (passwords, client secrets) are shown masked and\n"
-    "cannot be set as plain text here.\n"
+    "cannot be set as plain text here; so are the password of an address (user:password@host) and the\n"
+    "PWD= or Password= value of a connection text.\n"
     "\n"
     "When the configuration is password-protected, 'set' needs --password-stdin and the configuration\n"
     "password as the first line of standard input.\n"
@@ -36,11 +41,15 @@ constexpr char kUsage[] =
     "as a line of standard input; a password-protected configuration first takes the configuration\n"
     "password the same way. For OPTIONS\\PASSWORD_PROTECT_CONFIG_PASSWORD give the current password, then\n"
     "the new one. '--database' writes the Corvane Tessary database password to the password file\n"
-    "hnsp.axv of the program folder.\n";
+    "hnsp.axv of the program folder.\n"
+    "\n"
+    "'new-key' gives this installation a new random program key (the key file beside the program,\n"
+    "owner-only) and enciphers the stored passwords and the protected configuration again under it.\n"
+    "A change that stops half-way loses nothing: what is stored opens with the old key until the change\n"
+    "is finished, and running 'new-key' again finishes it. A key given by the environment variable\n"
+    "K27305_CIPHER_KEY is changed there, not by 'new-key'.\n";
 
-std::string Shown(std::string_view key, const std::string& value) {
-  return IsSecretKey(key) && !value.empty() ? std::string(kSecretMask) : value;
-}
+std::string Shown(std::string_view key, const std::string& value) { return ShownSettingValue(key, value); }
 
 int Get(CommandContext& context) {
   if (context.args.size() != 2) return UsageError(context, kName, "'get' takes exactly one KEY");
@@ -101,6 +110,8 @@ int Set(CommandContext& context) {
 int Dump(CommandContext& context) {
   if (context.args.size() != 1) return UsageError(context, kName, "'dump' takes no arguments");
   const QENConfiguration& config = AppConfig();
+  if (CurrentCipherKeySource() == CipherKeySource::kBuiltIn) context.out << kBuiltInKeyWarning << "\n";
+  if (KeyChangeUnfinished()) context.out << kUnfinishedKeyChangeWarning << "\n";
   for (const std::string& key : config.Keys()) {
     context.out << key << " : " << Shown(key, config.item(key)) << "\n";
   }
@@ -108,12 +119,15 @@ int Dump(CommandContext& context) {
 }
 
 int Run(CommandContext& context) {
-  if (context.args.empty()) return UsageError(context, kName, "missing sub-command (get, set, dump or set-password)");
+  if (context.args.empty()) {
+    return UsageError(context, kName, "missing sub-command (get, set, dump, set-password or new-key)");
+  }
   const std::string& sub_command = context.args.front();
   if (sub_command == "get") return Get(context);
   if (sub_command == "set") return Set(context);
   if (sub_command == "dump") return Dump(context);
   if (sub_command == "set-password") return SetPassword(context, kName);
+  if (sub_command == "new-key") return NewKey(context, kName);
   return UsageError(context, kName, "unknown sub-command '" + sub_command + "'");
 }
 

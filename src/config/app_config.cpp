@@ -1,5 +1,7 @@
 #include "config/app_config.h"
 
+#include <limits>
+
 #include "util/number_text.h"
 
 namespace k27305 {
@@ -11,7 +13,9 @@ QENConfiguration& AppConfig() {
 
 int WholeNumberSetting(std::string_view key) {
   const auto value = ParseDouble(AppConfig().item(key));
-  return value ? static_cast<int>(*value) : 0;
+  if (!value) return 0;
+  return static_cast<int>(
+      WholePartInRange(*value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace k27305

@@ -1,5 +1,7 @@
 #include "config/program_key.h"
 
+#include <openssl/rand.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@ namespace {
 
 // Ten characters, as every installation had before the key became a setting.
 constexpr std::string_view kBuiltInCipherKey = "kQ27305cfg";
+constexpr std::size_t kNewKeyBytes = 32;
 
 std::string EnvironmentKey() {
   const char* value = std::getenv(kCipherKeyEnvironmentVariable);
@@ -43,6 +46,13 @@ std::string CipherKeyFilePath() {
   return flags.ProgramFolder + "/" + flags.ExeName + ".key";
 }
 
+std::string PreviousCipherKeyFilePath() {
+  const std::string path = CipherKeyFilePath();
+  return path.empty() ? std::string() : path + ".previous";
+}
+
+bool KeyChangeUnfinished() { return KeyFileExists(PreviousCipherKeyFilePath()); }
+
 CipherKeySource CurrentCipherKeySource() {
   if (!EnvironmentKey().empty()) return CipherKeySource::kEnvironment;
   if (KeyFileExists(CipherKeyFilePath())) return CipherKeySource::kKeyFile;
@@ -57,6 +67,30 @@ std::string CipherKeyText() {
   return std::string(kBuiltInCipherKey);
 }
 
+std::string PreviousCipherKeyText() {
+  const std::string path = PreviousCipherKeyFilePath();
+  return KeyFileExists(path) ? ReadKeyFile(path) : std::string();
+}
+
 CipherKey ProgramCipherKey(std::string_view purpose) { return DeriveCipherKey(CipherKeyText(), purpose); }
+
+std::vector<CipherKey> ProgramCipherKeysToOpen(std::string_view purpose) {
+  const std::string current = CipherKeyText();
+  std::vector<CipherKey> keys = {DeriveCipherKey(current, purpose)};
+  // The environment variable overrides every file, the previous key of a change included.
+  if (CurrentCipherKeySource() == CipherKeySource::kEnvironment) return keys;
+  if (const std::string previous = PreviousCipherKeyText(); !previous.empty() && previous != current) {
+    keys.push_back(DeriveCipherKey(previous, purpose));
+  }
+  return keys;
+}
+
+std::string NewCipherKeyText() {
+  std::string bytes(kNewKeyBytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())) != 1) {
+    throw std::runtime_error("no random bytes for a new program key");
+  }
+  return Base64Encode(bytes);
+}
 
 }  // namespace k27305

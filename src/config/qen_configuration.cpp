@@ -12,6 +12,7 @@
 #include "config/content_cipher.h"
 #include "config/program_key.h"
 #include "config/secrets.h"
+#include "config/shown_setting.h"
 #include "log/qen_logger_txt.h"
 #include "util/numbered_error.h"
 #include "util/text.h"
@@ -217,8 +218,11 @@ bool QENConfiguration::ValidateXMLformat(pugi::xml_document& document) {
 std::string QENConfiguration::DecipherData(pugi::xml_node data) {
   std::string problem;
   try {
-    const std::optional<std::string> plain =
-        OpenText(ProgramCipherKey(kConfigDataKeyPurpose), data.text().get(), kDataCipherContext);
+    std::optional<std::string> plain;
+    for (const CipherKey& key : ProgramCipherKeysToOpen(kConfigDataKeyPurpose)) {
+      plain = OpenText(key, data.text().get(), kDataCipherContext);
+      if (plain) break;
+    }
     pugi::xml_document fragment;
     if (!plain) {
       problem =
@@ -336,8 +340,12 @@ void QENConfiguration::KeepUndecipherableFile() {
     const std::string copy = path_ + ".undecipherable" + (attempt == 0 ? "" : "." + std::to_string(attempt));
     std::error_code error;
     if (std::filesystem::exists(copy, error)) continue;
-    std::filesystem::copy_file(path_, copy, error);
-    if (error) throw std::runtime_error("cannot copy " + path_ + " to " + copy + ": " + error.message());
+    // The copy holds the same secrets: owner-only like the file itself, whatever rights the file had.
+    std::ifstream original(path_, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>()};
+    if (!original.is_open() || original.bad())
+      throw std::runtime_error("cannot read " + path_ + " to keep it");
+    WriteFileAtomically(copy, content);
     Log("The configuration file at " + path_ + " could not be deciphered; it was kept as " + copy +
             " before saving.",
         0);
@@ -368,8 +376,7 @@ void QENConfiguration::dumpConfiguration() {
   Log(kSeparator, 2);
   Log("Configuration Settings :", 2);
   for (const Entry& entry : entries_) {
-    const bool masked = IsSecretKey(entry.key) && !entry.value.empty();
-    Log(entry.key + " : " + (masked ? std::string(kSecretMask) : entry.value), 2);
+    Log(entry.key + " : " + ShownSettingValue(entry.key, entry.value), 2);
   }
   Log(kSeparator, 2);
 }

@@ -60,7 +60,12 @@ class QENConfiguration {
   bool ReadConfig();
   // Writes the whole tree to the file (owner-only, replaced in one step). False when nothing was written.
   bool SaveConfig();
-  // Every key and value to the log at level 2 (when the verbosity is at least 2); secrets are masked.
+  // Whether the file read last was enciphered under a key that did not open it (its settings kept their
+  // defaults; the next save keeps a copy of the file).
+  bool FileUndecipherable() const { return file_undecipherable_; }
+
+  // Every key and value to the log at level 2 (when the verbosity is at least 2), each value as
+  // ShownSettingValue shows it: secrets and the passwords inside addresses and connection texts masked.
   void dumpConfiguration();
 
  private:

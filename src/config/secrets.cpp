@@ -77,8 +77,11 @@ std::string ProtectSecret(std::string_view plain) {
 
 std::optional<std::string> RevealSecret(std::string_view stored) {
   if (!IsProtectedSecret(stored)) return std::nullopt;
-  return OpenText(ProgramCipherKey(kStoredSecretKeyPurpose), stored.substr(kSecretPrefix.size()),
-                  kSecretPrefix);
+  for (const CipherKey& key : ProgramCipherKeysToOpen(kStoredSecretKeyPurpose)) {
+    if (std::optional<std::string> plain = OpenText(key, stored.substr(kSecretPrefix.size()), kSecretPrefix))
+      return plain;
+  }
+  return std::nullopt;
 }
 
 bool IsProtectedSecret(std::string_view text) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view kSecretMask = "********";
 std::string ProtectSecret(std::string_view plain);
 
 // The plain secret, or nothing when the text is not a stored form, was altered, or was protected under
-// another program key.
+// another program key (during an unfinished key change the previous key opens it too).
 std::optional<std::string> RevealSecret(std::string_view stored);
 
 // Whether the text has the stored form (prefix and well-formed payload); says nothing about the key.

@@ -7,10 +7,31 @@
 
 namespace k27305 {
 
+std::string MultipartFileName(std::string_view file_name) {
+  std::string out;
+  for (const char c : file_name) {
+    switch (c) {
+      case '"':
+        out += "%22";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::string UploadBody(std::string_view file_name, std::string_view content) {
   const std::string boundary(kUploadBoundary);
   std::string body = "--" + boundary + "\r\n";
-  body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + std::string(file_name) + "\"\r\n";
+  body +=
+      "Content-Disposition: form-data; name=\"file\"; filename=\"" + MultipartFileName(file_name) + "\"\r\n";
   body += "Content-Type: text/csv\r\n";
   body += "\r\n";
   body += content;
@@ -64,6 +85,8 @@ bool CRequestUploadFileCSV::pvPostFileHTTP(const std::string& sFilename) {
   request.SetRequestHeader("Accept", "*/*");
   request.SetRequestHeader("Accept-Encoding", "gzip, deflate, br");
   request.SetRequestHeader("Connection", "keep-alive");
+  // The agent name the platform's upload expects of this program.
+  request.SetRequestHeader("User-Agent", std::string(kUploadUserAgent));
   const std::optional<CWinHttpResponse> answer = request.GetResponse();
   if (!answer) {
     last_error_ = request.LastError() ? request.LastError()->description : "no answer";

@@ -47,6 +47,13 @@ class CRequestUploadFileCSV {
   std::string last_error_;
 };
 
+// The agent name the upload identifies itself with.
+inline constexpr std::string_view kUploadUserAgent = "Uploader";
+
+// A file name as the quoted filename parameter of a part header carries it: '"', CR and LF as "%22",
+// "%0D" and "%0A" (as browsers send them), so that a name can neither end the quotes nor the header line.
+std::string MultipartFileName(std::string_view file_name);
+
 // The multipart body of one file, byte for byte as the platform expects it.
 std::string UploadBody(std::string_view file_name, std::string_view content);
 

@@ -16,6 +16,7 @@ TransportSettings UploadTransport(const UploadSettings& settings) {
   transport.proxy_server = settings.proxy;
   transport.ca_bundle = AppConfig().item("K27305\\CA_BUNDLE");
   transport.connect_to = AppConfig().item("K27305\\CONNECT_TO");
+  transport.max_answer_bytes = MaxAnswerBytesSetting(AppConfig());
   return transport;
 }
 

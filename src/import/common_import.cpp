@@ -1,6 +1,7 @@
 #include "import/common_import.h"
 
 #include <chrono>
+#include <limits>
 
 #include "config/app_config.h"
 #include "import/common_last_run.h"
@@ -136,7 +137,9 @@ CommonImport::RecordOutcome CommonImport::HandleRecord(const CommonTypeLimsMatch
           }
           AppFacilityWriteState().SourceAuditTimeStamp = rec.LimsAuditTimeStamp;
         } else {
-          approval = status ? static_cast<int>(*status) : 0;
+          approval = status ? static_cast<int>(WholePartInRange(*status, std::numeric_limits<int>::min(),
+                                                                std::numeric_limits<int>::max()))
+                            : 0;
         }
         written = WriteValueAndComment(result, rec.LIMSResultComment, *var, slot, VariantText(rec.LimsUnits),
                                        additional ? &*additional : nullptr, approval, rec.LimsCollectedDate, rec);
@@ -201,6 +204,11 @@ bool CommonImport::WriteValueAndComment(const Variant& result, std::string_view 
     }
   }
   const ValueOutcome value = DecideValue(result, var, &converter_, source_units);
+  if (!value.problem.empty()) {
+    LogActivity("Variable '" + std::to_string(var.gID()) + "' of facility " + var.gFacilID() + ": " +
+                    value.problem + "; it is kept as the comment.",
+                0);
+  }
   if (value.write_value) {
     const bool stored = RetryTargetWrite([&] {
       return writer_->WriteValue(var, slot_date, value.number, value.value_text, approval, additional,

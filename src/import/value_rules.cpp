@@ -1,5 +1,7 @@
 #include "import/value_rules.h"
 
+#include <cmath>
+
 #include "util/number_text.h"
 #include "util/round_to_decimals.h"
 #include "util/text.h"
@@ -15,6 +17,18 @@ double Converted(double x, const CommonUnitConvert* converter, std::string_view 
   if (converter) x = converter->GetConvertedResult(x, source_units, var.gUnits());
   if (var.gDecPlaces() != kDecimalsAsEntered) x = RoundToDecimals(x, var.gDecPlaces());
   return x;
+}
+
+// No database column can hold an infinity or NaN, and a text "inf" would mislead: the result stays a comment.
+ValueOutcome WithoutInfinity(ValueOutcome out, const Variant& result) {
+  if (!out.write_value || std::isfinite(out.number)) return out;
+  out.problem = "the result '" + Trimmed(VariantText(result)) + "' gives " + FormatShortest(out.number) +
+                ", which is no number a value can hold";
+  out.write_value = false;
+  out.number = 0;
+  out.value_text.clear();
+  out.leftover = Trimmed(VariantText(result));
+  return out;
 }
 
 double NumberByRule(int rule, double x, double factor) {
@@ -123,7 +137,8 @@ SymbolOutcome ApplySymbolRules(const Variant& result, const CommonTypeVarRec& va
   }
   const double x = Converted(*parsed, converter, source_units, var);
   out.handled = true;
-  out.number = NumberByRule(symbol.Rule, x, symbol.factor);
+  // An infinite reading is refused further on whatever the rule would make of it.
+  out.number = std::isfinite(x) ? NumberByRule(symbol.Rule, x, symbol.factor) : x;
   out.value_text = prefix + FormatShortest(x);
   return out;
 }
@@ -152,12 +167,12 @@ ValueOutcome DecideValue(const Variant& result, const CommonTypeVarRec& var, con
     out.number = symbol.number;
     out.leftover = std::move(symbol.leftover);
     if (symbol.handled) out.value_text = FormatValueText(symbol.value_text, decimals);
-    return out;
+    return WithoutInfinity(std::move(out), result);
   }
   out.number = Converted(*number, converter, source_units, var);
   out.value_text = FormatValueText(out.number, decimals);
   out.write_value = true;
-  return out;
+  return WithoutInfinity(std::move(out), result);
 }
 
 std::optional<std::string> CombineComment(std::optional<std::string> leftover, std::string_view record_comment) {

@@ -39,11 +39,14 @@ SymbolOutcome ApplySymbolRules(const Variant& result, const CommonTypeVarRec& va
                                const CommonUnitConvert* converter, std::string_view source_units);
 
 // What a result becomes for a variable: the number and text to store, or the text left over for the comment.
+// A number that is not finite (a conversion or symbol factor that overflows) is never written: the result
+// is left over for the comment and `problem` says why.
 struct ValueOutcome {
   bool write_value = false;
   double number = 0;
   std::string value_text;
   std::optional<std::string> leftover;
+  std::string problem;
 };
 ValueOutcome DecideValue(const Variant& result, const CommonTypeVarRec& var, const CommonUnitConvert* converter,
                          std::string_view source_units);

@@ -37,11 +37,13 @@ void CRequestGetAccessToken::getAccessToken() {
   IsSuccessful = false;
   FFErrors.clear();
   AccessToken.clear();
+  RedirectedTo.reset();
   last_error_.reset();
 
   CWinHttpRequest request(session_);
   request.Url = Url;
   request.Verb = "POST";
+  request.FollowRedirects = false;
   request.body = Body();
   request.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
   request.SetRequestHeader("Content-Length", std::to_string(request.body.size()));
@@ -54,6 +56,11 @@ void CRequestGetAccessToken::getAccessToken() {
   if (response->Status == 200) {
     AccessToken = AccessTokenFromAnswer(response->ResponseText);
     IsSuccessful = true;
+  } else if (response->Status >= 300 && response->Status < 400) {
+    RedirectedTo = response->GetResponseHeader("Location").value_or("");
+    FFErrors.push_back(CFFError{
+        "redirect", "the token endpoint answered " + std::to_string(response->Status) + " and points to '" +
+                        UrlForLog(*RedirectedTo) + "'; a sign-in is never sent on to another address"});
   } else {
     FFErrors = CFFError().ParseText(response->ResponseText);
   }

@@ -36,6 +36,10 @@ class CRequestGetAccessToken {
   bool IsSuccessful = false;
   // The error items of a refused sign-in; empty after success and after a call without answer.
   std::vector<CFFError> FFErrors;
+  // Where a redirect answer (3xx) pointed. A sign-in is never sent on: the password and the client secret
+  // would go to an address nobody configured. Such an answer is a refused sign-in with one error item
+  // "redirect" naming the address.
+  std::optional<std::string> RedirectedTo;
 
   void getAccessToken();
 

@@ -55,7 +55,7 @@ std::optional<CWinHttpResponse> CWinHttpRequest::GetResponse() {
   try {
     TraceRequest();
     CWinHttpResponse response;
-    response.SetProperties(session_.Perform(Verb, Url, headers_, body));
+    response.SetProperties(session_.Perform(Verb, Url, headers_, body, FollowRedirects));
     if (AppLog().ShouldLog(kTraceLevel)) {
       LogActivity("HTTP " + std::to_string(response.Status) + " " + response.StatusText + ", " +
                       std::to_string(response.ResponseText.size()) + " bytes",

@@ -19,6 +19,9 @@ class CWinHttpRequest {
   std::string Url;  // absolute, including the query
   std::string Verb = "GET";
   std::string body;
+  // False for requests that carry credentials (sign-in, token): their redirect comes back as the answer
+  // instead of being sent on to another address.
+  bool FollowRedirects = true;
 
   // Appends a header; a key given twice is sent twice, in the order of the calls.
   void SetRequestHeader(std::string headerKey, std::string headerValue);

@@ -53,8 +53,9 @@ class CloudDataRequest {
     int level;
   };
 
-  // Sends GET Url + path_and_query with the bearer token and keeps the answer. The inputs are spliced into
-  // the path as text, unescaped; blanks in filter expressions are sent as "%20", as browsers do.
+  // Sends GET Url + path_and_query with the bearer token and keeps the answer. The derived classes put each
+  // input value into the query percent-encoded (UrlQueryValue); the blanks of a filter expression are sent
+  // as "%20", as browsers do.
   void Send(const std::string& path_and_query, std::optional<UrlLogLine> log_line = std::nullopt);
 
  private:

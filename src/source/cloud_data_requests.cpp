@@ -1,22 +1,24 @@
 #include "source/cloud_data_requests.h"
 
+#include "source/nimbra_service_url.h"
+
 namespace k27305 {
 namespace {
 
-// "<filter field> ge <start> and <filter field> le <end>" and its exclusive twin.
+// "<filter field> ge <start> and <filter field> le <end>" and its exclusive twin; the bounds are values.
 std::string Between(std::string_view field, std::string_view lower, std::string_view upper,
                     const std::string& start, const std::string& end) {
   std::string out(field);
   out += ' ';
   out += lower;
   out += ' ';
-  out += start;
+  out += UrlQueryValue(start);
   out += " and ";
   out += field;
   out += ' ';
   out += upper;
   out += ' ';
-  out += end;
+  out += UrlQueryValue(end);
   return out;
 }
 
@@ -37,8 +39,8 @@ void CRequestGetParameters::GetParameters() {
 }
 
 void cStandardMeasurement::GetMeasurements() {
-  Send("/api/v4/StandardMeasurements?lp=" + LPID + "&modifiedDateBegin=" + StartDate +
-           "&modifiedDateEnd=" + EndDate,
+  Send("/api/v4/StandardMeasurements?lp=" + UrlQueryValue(LPID) +
+           "&modifiedDateBegin=" + UrlQueryValue(StartDate) + "&modifiedDateEnd=" + UrlQueryValue(EndDate),
        UrlLogLine{"Standard Measurement URL: ", 0});
 }
 

@@ -8,8 +8,9 @@ namespace k27305 {
 
 // The platform's data resources, one request class each. Calling order: set Url (the service address),
 // AccessToken and the inputs, call the operation, then read IsSuccessful and response->ResponseText.
-// Window inputs are UTC text "yyyy-mm-ddThh:mm:ssZ" made by the caller; LastUpdated is a query fragment
-// placed right after the "?" (normally empty).
+// Window inputs are UTC text "yyyy-mm-ddThh:mm:ssZ" made by the caller; they and LPID are percent-encoded
+// where they go into the query. LastUpdated is a query fragment of the caller's own, placed right after the
+// "?" as it is (always empty in this program).
 
 class CRequestGetLocations : public CloudDataRequest {
  public:

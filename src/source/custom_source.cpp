@@ -10,6 +10,7 @@ TransportSettings CustomSource::ReadTransportSettings(const QENConfiguration& co
   settings.proxy_server = Trimmed(config.item("K27305\\PROXY_SERVER"), " ");
   settings.ca_bundle = config.item("K27305\\CA_BUNDLE");
   settings.connect_to = config.item("K27305\\CONNECT_TO");
+  settings.max_answer_bytes = MaxAnswerBytesSetting(config);
   return settings;
 }
 

@@ -68,6 +68,12 @@ void CustomSource::AcquireAccessToken(std::string& token) {
         (failure ? " (error " + std::to_string(failure->number) + ": " + failure->description + ")"
                  : std::string()));
   }
+  if (sign_in.RedirectedTo) {
+    throw CloudRequestError("Sign-in to " + UrlForLog(sign_in.Url) + " failed: the answer " +
+                            std::to_string(sign_in.response->Status) + " redirects it to '" +
+                            UrlForLog(*sign_in.RedirectedTo) +
+                            "', and a sign-in is never sent on to another address");
+  }
   token = sign_in.AccessToken;
   if (!sign_in.IsSuccessful) {
     AppLog().WriteLog("Sign-in to " + UrlForLog(sign_in.Url) + " was refused with status " +

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "source/c_win_http_request.h"
 #include "util/text.h"
 
 namespace k27305 {
@@ -29,15 +30,37 @@ bool HasLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// The answer being received and the limits it must keep.
+struct Receiver {
+  HttpAnswer answer;
+  std::size_t max_body_bytes = 0;
+  std::size_t header_bytes = 0;
+  bool body_too_large = false;
+  bool headers_too_large = false;
+};
+
+// Taking fewer bytes than offered makes the transport end the request.
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<HttpAnswer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto& receiver = *static_cast<Receiver*>(user);
+  const size_t bytes = size * count;
+  if (bytes > receiver.max_body_bytes - std::min(receiver.max_body_bytes, receiver.answer.body.size())) {
+    receiver.body_too_large = true;
+    return 0;
+  }
+  receiver.answer.body.append(data, bytes);
+  return bytes;
 }
 
 // Every answer (a redirect, an interim 100, the final one) starts with its status line; only the last
 // answer's status and headers are kept.
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
-  auto& answer = *static_cast<HttpAnswer*>(user);
+  auto& receiver = *static_cast<Receiver*>(user);
+  receiver.header_bytes += size * count;
+  if (receiver.header_bytes > HttpSession::kMaxAnswerHeaderBytes) {
+    receiver.headers_too_large = true;
+    return 0;
+  }
+  auto& answer = receiver.answer;
   const std::string_view line = TrimmedView(std::string_view(data, size * count));
   if (line.substr(0, 5) == "HTTP/") {
     answer.headers.clear();
@@ -79,7 +102,7 @@ void HttpSession::AppendToList(SlistPtr& list, const std::string& entry) {
   list.reset(extended);
 }
 
-void HttpSession::ApplyCommonOptions() {
+void HttpSession::ApplyCommonOptions(bool follow_redirects) {
   CURL* handle = handle_.get();
   // A reset keeps the open connections and TLS sessions; only the options go.
   curl_easy_reset(handle);
@@ -88,8 +111,10 @@ void HttpSession::ApplyCommonOptions() {
   SetOption(handle, CURLOPT_NOSIGNAL, 1L);
   SetOption(handle, CURLOPT_PROTOCOLS_STR, "https");
   SetOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  SetOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  SetOption(handle, CURLOPT_FOLLOWLOCATION, follow_redirects ? 1L : 0L);
   SetOption(handle, CURLOPT_MAXREDIRS, 10L);
+  // An answer that announces its size is refused before its body comes; the others as it arrives.
+  SetOption(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.max_answer_bytes));
   // HTTP/1.1 answers carry the reason phrase that StatusText reports.
   SetOption(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   SetOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -149,25 +174,39 @@ HttpSession::SlistPtr HttpSession::BuildHeaderList(std::string_view verb,
 }
 
 HttpAnswer HttpSession::Perform(std::string_view verb, const std::string& url,
-                                const std::vector<CRequestHeader>& headers, const std::string& body) {
+                                const std::vector<CRequestHeader>& headers, const std::string& body,
+                                bool follow_redirects) {
   if (!IsToken(verb)) throw HttpTransportError(CURLE_BAD_FUNCTION_ARGUMENT, "Invalid request verb \"" + std::string(verb) + "\"");
-  ApplyCommonOptions();
+  ApplyCommonOptions(follow_redirects);
   CURL* handle = handle_.get();
   SetOption(handle, CURLOPT_URL, url.c_str());
   ApplyVerbAndBody(verb, body);
   const SlistPtr header_list = BuildHeaderList(verb, headers);
   SetOption(handle, CURLOPT_HTTPHEADER, header_list.get());
 
-  HttpAnswer answer;
+  Receiver receiver;
+  receiver.max_body_bytes = static_cast<std::size_t>(settings_.max_answer_bytes);
   SetOption(handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-  SetOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(&answer));
+  SetOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(&receiver));
   SetOption(handle, CURLOPT_HEADERFUNCTION, &CollectHeader);
-  SetOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(&answer));
+  SetOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(&receiver));
 
   const CURLcode code = curl_easy_perform(handle);
   // The list and the body buffer must not outlive this call in the handle's options.
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+  const auto request = [&] { return std::string(verb) + " " + UrlForLog(url); };
+  if (receiver.body_too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    throw HttpTransportError(CURLE_FILESIZE_EXCEEDED,
+                             "The answer to " + request() + " is larger than " +
+                                 std::to_string(settings_.max_answer_bytes) + " bytes, the limit that " +
+                                 std::string(kMaxAnswerBytesKey) + " sets; it was not read");
+  }
+  if (receiver.headers_too_large) {
+    throw HttpTransportError(CURLE_WRITE_ERROR,
+                             "The headers of the answer to " + request() + " are larger than " +
+                                 std::to_string(kMaxAnswerHeaderBytes) + " bytes; it was not read");
+  }
   if (code != CURLE_OK) {
     std::string description = curl_easy_strerror(code);
     if (error_buffer_[0] != '\0') description += ": " + Trimmed(error_buffer_);
@@ -175,8 +214,8 @@ HttpAnswer HttpSession::Perform(std::string_view verb, const std::string& url,
   }
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  answer.status = status;
-  return answer;
+  receiver.answer.status = status;
+  return std::move(receiver.answer);
 }
 
 }  // namespace k27305

@@ -28,7 +28,9 @@ class HttpTransportError : public std::runtime_error {
 
 // One synchronous HTTPS client. The connection handle is kept between requests, so consecutive requests to
 // the same host reuse the open connection. Certificates and host names are always verified. Only https
-// URLs are followed. Not for use from two threads at once.
+// URLs are followed, and only by requests that allow it. An answer body beyond the settings' limit, or
+// headers beyond kMaxAnswerHeaderBytes, end the request with an error naming it. Not for use from two
+// threads at once.
 class HttpSession {
  public:
   explicit HttpSession(TransportSettings settings = {});
@@ -37,9 +39,14 @@ class HttpSession {
 
   const TransportSettings& Settings() const { return settings_; }
 
-  // Headers are sent in the given order, a name given twice twice. Throws HttpTransportError.
-  HttpAnswer Perform(std::string_view verb, const std::string& url, const std::vector<CRequestHeader>& headers,
-                     const std::string& body);
+  // The most bytes the headers of one answer may take.
+  static constexpr std::size_t kMaxAnswerHeaderBytes = 1 << 20;
+
+  // Headers are sent in the given order, a name given twice twice. With `follow_redirects` false a
+  // redirect is the answer (its status and Location header). Throws HttpTransportError.
+  HttpAnswer Perform(std::string_view verb, const std::string& url,
+                     const std::vector<CRequestHeader>& headers, const std::string& body,
+                     bool follow_redirects = true);
 
  private:
   struct CurlDeleter {
@@ -51,7 +58,7 @@ class HttpSession {
   using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
   using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 
-  void ApplyCommonOptions();
+  void ApplyCommonOptions(bool follow_redirects);
   void ApplyVerbAndBody(std::string_view verb, const std::string& body);
   static SlistPtr BuildHeaderList(std::string_view verb, const std::vector<CRequestHeader>& headers);
   static void AppendToList(SlistPtr& list, const std::string& entry);

@@ -21,12 +21,17 @@ std::string NimbraServiceUrl(std::string_view configured_url, std::string_view s
   return "https://" + std::string(service_prefix) + std::string(configured_url.substr(dash));
 }
 
-std::string UrlPathSegment(std::string_view text) {
+namespace {
+
+// Every byte but ASCII letters, digits, "-._~" and those of `kept` as "%XX".
+std::string PercentEncoded(std::string_view text, std::string_view kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (letter_or_digit || c == '-' || c == '.' || c == '_' || c == '~' ||
+        kept.find(c) != std::string_view::npos) {
       out += c;
     } else {
       out += '%';
@@ -34,9 +39,18 @@ std::string UrlPathSegment(std::string_view text) {
       out += kHex[byte & 0x0F];
     }
   }
+  return out;
+}
+
+}  // namespace
+
+std::string UrlPathSegment(std::string_view text) {
+  std::string out = PercentEncoded(text, "");
   // "." and ".." are path steps, not names.
   if (out == "." || out == "..") return out == "." ? "%2E" : "%2E%2E";
   return out;
 }
+
+std::string UrlQueryValue(std::string_view text) { return PercentEncoded(text, ":"); }
 
 }  // namespace k27305

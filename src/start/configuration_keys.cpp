@@ -146,6 +146,7 @@ void DefineSourceKeys(QENConfiguration& config) {
       {"K27305\\SCOPE", "DORuvadiVUD"},
       {"K27305\\CA_BUNDLE", ""},
       {"K27305\\CONNECT_TO", ""},
+      {"K27305\\MAX_ANSWER_BYTES", "1073741824"},
   };
   DefineAll(config, transport);
 }

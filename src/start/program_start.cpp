@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "config/app_config.h"
+#include "config/program_key.h"
 #include "import/common_rivn_navigator.h"
 #include "log/app_log.h"
 #include "log/qen_msg_box_handler.h"
@@ -48,6 +49,12 @@ void LogDiagnostics(QENLoggerTXT& log, RunMode mode, const std::string& program_
   log.WriteLog("HINSTANCE=" + std::to_string(CurrentProcessId()), 2);
   SetHelpFile(HelpFolderOf(program_folder));
   log.WriteLog("HELPFILE=" + HelpFile(), 2);
+}
+
+// Whoever reads the log learns that the stored secrets are protected by a key every copy of the program has.
+void LogProgramKeyWarnings(QENLoggerTXT& log) {
+  if (CurrentCipherKeySource() == CipherKeySource::kBuiltIn) log.WriteLog(kBuiltInKeyWarning, 0);
+  if (KeyChangeUnfinished()) log.WriteLog(kUnfinishedKeyChangeWarning, 0);
 }
 
 }  // namespace
@@ -112,6 +119,7 @@ bool StartProgram(const StartRequest& request) {
   }
 
   ApplyLogVerbosity(config, log);
+  LogProgramKeyWarnings(log);
   ApplyLogRetention(config, log);
   config.EncryptData(EncryptionRequested(config));
   LogDiagnostics(log, mode, program_folder, request.command_line);

@@ -29,8 +29,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// Years outside what both database types store are refused here as they are in ParseIso.
 bool ValidDate(int year, int month, int day) {
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1) return false;
   int y = 0, m = 0, d = 0;
   CivilFromDays(DaysFromCivil(year, month, day), y, m, d);
   return y == year && m == month && d == day;

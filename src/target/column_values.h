@@ -22,7 +22,8 @@ bool ColumnIsTrue(const DbValue& value);
 DateTime ColumnDate(const DbValue& value);
 
 // Reads a date written as "yyyy-mm-dd[ hh:mm[:ss[.fff]]]" (also with "T"), or as "m/d/yyyy[ h:mm[:ss]][
-// AM|PM]"; blanks around the text are ignored. No value when the text is not a valid date.
+// AM|PM]"; blanks around the text are ignored. No value when the text is not a valid date from 1753-01-01
+// to 9999-12-31.
 std::optional<DateTime> ParseDateText(std::string_view text);
 
 }  // namespace k27305

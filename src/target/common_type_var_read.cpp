@@ -1,7 +1,9 @@
 // Loading the catalogue from the database: the symbol list, one record per gathered variable and the
 // logbook cross-references of every facility.
 
+#include <charconv>
 #include <exception>
+#include <limits>
 
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
@@ -13,6 +15,8 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/decimal_places.h"
+#include "util/number_text.h"
 #include "util/text.h"
 #include "util/variable_types.h"
 
@@ -36,12 +40,38 @@ constexpr std::string_view kSymbolRulesSql =
 constexpr std::string_view kLogbookSql = "SELECT * from \"SETTINGS\" where Setting like 'LBXREF%'";
 constexpr std::string_view kBenchSheetMark = "\\CLB:";
 
+// A whole-number column; a value beyond 32 bits (a text column holding "1e12") is held at the nearest bound.
 std::int32_t WholeColumn(const OdbcRecordset& row, std::string_view column) {
-  return static_cast<std::int32_t>(ColumnNumber(row.Value(column)).value_or(0));
+  return static_cast<std::int32_t>(WholePartInRange(ColumnNumber(row.Value(column)).value_or(0),
+                                                    std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string TextColumn(const OdbcRecordset& row, std::string_view column) {
   return ColumnText(row.Value(column), column);
+}
+
+// A number for a message, in the shortest form (an exponent for a huge one).
+std::string ShortestText(double number) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return std::string(buffer, result.ptr);
+}
+
+// The variable's decimal places; an empty column counts as 0. A count no value can carry (above 15,
+// negative, not whole) would round every value wrongly or pad it with thousands of zeros; such a variable
+// takes its values as they are entered, which loses no digit and invents none, and the log says so.
+int CatalogueDecimalPlaces(const OdbcRecordset& row, const std::string& facility, std::int32_t VarId) {
+  const DbValue& column = row.Value("decplaces");
+  if (IsNull(column)) return 0;
+  const std::optional<double> places = ColumnNumber(column);
+  if (places && DecimalPlacesInRange(*places)) return static_cast<int>(*places);
+  const std::string shown = places ? ShortestText(*places) : "'" + ColumnText(column, "decplaces") + "'";
+  LogActivity("Variable " + std::to_string(VarId) + " of facility " + facility + " has " + shown +
+                  " decimal places, which is not " + DecimalPlacesRangeText() +
+                  "; its values are written as entered.",
+              0);
+  return kDecimalsAsEntered;
 }
 
 std::vector<SymbolListEntry> ReadSymbolList(OdbcConnection& root) {
@@ -76,7 +106,7 @@ class VariableReader {
     record.Name(TextColumn(row, "name"));
     record.Vartype(TextColumn(row, "vartype"));
     record.Units(TextColumn(row, "units"));
-    record.DecPlaces(WholeColumn(row, "decplaces"));
+    record.DecPlaces(CatalogueDecimalPlaces(row, facility, VarId));
     record.Desc(TextColumn(row, "description"));
     record.DataApproval(WholeColumn(row, "SOURCE_CNN_APPROVAL"));
     record.LimsLocation(TextColumn(row, "lims_loc"));
@@ -103,8 +133,10 @@ class VariableReader {
       if (static_cast<std::size_t>(i) > symbol_list.size()) continue;
       const SymbolListEntry& symbol = symbol_list[static_cast<std::size_t>(i - 1)];
       if (symbol.Symbol.empty()) continue;
-      record.AddSymbol(symbol.Symbol, symbol.AllowNumeric, rule ? static_cast<int>(*rule) : 1,
-                       factor.value_or(0));
+      const int rule_number = rule ? static_cast<int>(WholePartInRange(*rule, std::numeric_limits<int>::min(),
+                                                                       std::numeric_limits<int>::max()))
+                                   : 1;
+      record.AddSymbol(symbol.Symbol, symbol.AllowNumeric, rule_number, factor.value_or(0));
     }
   }
 

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kRoot = "TARGET\\UNITCONVERT";
 
+// A negative factor names a special conversion by its whole part; any other number names none.
+int SpecialCode(double factor) { return static_cast<int>(WholePartInRange(factor, -1000, 0)); }
+
 struct DefaultSlot {
   const char* from;
   const char* factor;
@@ -73,7 +76,7 @@ void CommonUnitConvert::AddConversion(std::string_view fromUnit, std::string_vie
   }
   HashTable<double>* inner = &from_tables_[static_cast<std::size_t>(*by_to_unit_.Find(to))];
   if (inner->Exists(from)) return;  // the first definition of a pair stays in force
-  if (factor < 0 && !ApplySpecialConversion(static_cast<int>(factor), 1.0)) return;
+  if (factor < 0 && !ApplySpecialConversion(SpecialCode(factor), 1.0)) return;
   inner->Add(from, factor);
   LogActivity("UnitConverter : Added '" + from + " -> " + FormatShortest(factor) + " -> " + to +
                   "' as a valid conversion.",
@@ -91,7 +94,7 @@ double CommonUnitConvert::GetConvertedResult(double value, std::string_view from
   if (factor == nullptr) return value;
   double result = *factor * value;
   if (*factor < 0) {
-    const auto special = ApplySpecialConversion(static_cast<int>(*factor), value);
+    const auto special = ApplySpecialConversion(SpecialCode(*factor), value);
     if (!special) return value;
     result = *special;
   }

@@ -1,6 +1,7 @@
 #include "target/common_var_gatherer.h"
 
 #include <exception>
+#include <limits>
 
 #include "config/app_config.h"
 #include "log/log_activity.h"
@@ -11,6 +12,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
+#include "util/number_text.h"
 #include "util/text.h"
 #include "util/time_utils.h"
 
@@ -266,8 +268,9 @@ bool CommonVarGatherer::ReadAboutCollector(std::int32_t interface_id, OdbcConnec
     collector.enabled = ColumnNumber(row.Value("enabled")).value_or(0) != 0;
     collector.write_as_user = Trimmed(ColumnText(row.Value("override_audituser"), "override_audituser"));
     collector.date_adjust = ColumnNumber(row.Value("collector_dateadjust")).value_or(0);
-    collector.time_zone_id =
-        static_cast<std::int32_t>(ColumnNumber(row.Value("collector_qentimezoneid")).value_or(0));
+    collector.time_zone_id = static_cast<std::int32_t>(
+        WholePartInRange(ColumnNumber(row.Value("collector_qentimezoneid")).value_or(0),
+                         std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 
     const DateTime now = clock.Now();
     collector.interface_time_zone_offset = static_cast<double>(TimeZoneOffsetSeconds(now)) / 60.0;

@@ -89,16 +89,20 @@ std::string ConnectionManager::BuildConnectionString(std::string_view userString
       persist_security_info_ ? "Persist Security Info=True" : "Persist Security Info=False";
   const std::string provider = "Provider=" + values.provider + ";";
   const std::string source = "Data Source=" + values.data_source + ";";
-  const std::string tail =
-      "OLE DB Services =-2;Application Name=" + std::string(kProductNumber) + ";" + values.customization;
+  const std::string head = "OLE DB Services =-2;Application Name=" + std::string(kProductNumber) + ";";
+  const std::string tail = head + values.customization;
+  // The shown form must not carry a password that the customization text gives a driver of its own.
+  const std::string shown_tail = head + (HasOdbcPasswordKeyword(values.customization)
+                                             ? MaskedOdbcConnectionString(values.customization, "###")
+                                             : values.customization);
   if (db_type_ == kDbTypeOracle) {
-    template_cnn_string_ = provider + source + psi + ";User ID=@@@;Password=###;" + tail;
+    template_cnn_string_ = provider + source + psi + ";User ID=@@@;Password=###;" + shown_tail;
     return provider + psi + ";" + source + "User ID=" + values.user + ";Password=" + values.password + ";" +
            tail;
   }
   if (db_type_ == kDbTypeSqlServer) {
     template_cnn_string_ =
-        provider + source + psi + ";Initial Catalog=@@@;User ID=REDOZA;Password=###;" + tail;
+        provider + source + psi + ";Initial Catalog=@@@;User ID=REDOZA;Password=###;" + shown_tail;
     return provider + psi + ";" + source + "Initial Catalog=" + values.catalog +
            ";User ID=REDOZA;Password=" + values.password + ";" + tail;
   }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "config/app_config.h"
+#include "config/atomic_file.h"
 #include "config/secrets.h"
 #include "log/log_activity.h"
 #include "util/process_flags.h"
@@ -31,18 +32,25 @@ std::string DefaultPasswordSetting() {
 
 }  // namespace
 
-std::optional<std::string> FindDatabasePasswordFile(std::string_view program_folder) {
+std::vector<std::string> DatabasePasswordFiles(std::string_view program_folder) {
+  std::vector<std::string> files;
   std::filesystem::path folder(program_folder);
-  if (folder.empty()) return std::nullopt;
+  if (folder.empty()) return files;
   if (!folder.has_filename()) folder = folder.parent_path();  // "/opt/k27305/" -> "/opt/k27305"
   const std::filesystem::path parent = folder.parent_path();
   if (parent != folder) {
     const auto candidate = parent / kDatabasePasswordFileName;
-    if (IsFile(candidate)) return candidate.string();
+    if (IsFile(candidate)) files.push_back(candidate.string());
   }
   const auto candidate = folder / kDatabasePasswordFileName;
-  if (IsFile(candidate)) return candidate.string();
-  return std::nullopt;
+  if (IsFile(candidate)) files.push_back(candidate.string());
+  return files;
+}
+
+std::optional<std::string> FindDatabasePasswordFile(std::string_view program_folder) {
+  const std::vector<std::string> files = DatabasePasswordFiles(program_folder);
+  if (files.empty()) return std::nullopt;
+  return files.front();
 }
 
 std::string ReadDatabasePasswordFile(const std::string& path) {
@@ -59,16 +67,10 @@ std::string ReadDatabasePasswordFile(const std::string& path) {
 }
 
 void WriteDatabasePasswordFile(const std::string& path, std::string_view password) {
-  const std::string stored = ProtectSecret(password);
-  namespace fs = std::filesystem;
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error("cannot write the database password file '" + path + "'");
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
-    file << stored << "\r\n";
-    file.flush();
-    if (!file) throw std::runtime_error("cannot write the database password file '" + path + "'");
+  try {
+    WriteFileAtomically(path, ProtectSecret(password) + "\r\n");
+  } catch (const std::exception& error) {
+    throw std::runtime_error("cannot write the database password file '" + path + "': " + error.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace k27305 {
 
@@ -20,11 +21,15 @@ inline constexpr std::string_view kDefaultDatabasePasswordValue = "qenpw";
 // program folder; none when neither exists.
 std::optional<std::string> FindDatabasePasswordFile(std::string_view program_folder);
 
+// Every password file that exists, the one in use first: the parent folder's, then the program folder's.
+std::vector<std::string> DatabasePasswordFiles(std::string_view program_folder);
+
 // The password held by the file; empty for an empty file. Throws std::runtime_error naming the file when it
 // cannot be read or its first line is not a stored password of this installation.
 std::string ReadDatabasePasswordFile(const std::string& path);
 
-// Writes the password in stored form, readable by the owner only. Throws std::runtime_error naming the file.
+// Writes the password in stored form, owner-only from the first byte, replacing the file in one step (a new
+// file renamed over the old one). Throws std::runtime_error naming the file; the old file stays then.
 void WriteDatabasePasswordFile(const std::string& path, std::string_view password);
 
 // The database password of this installation: from the password file when there is one (a file that cannot

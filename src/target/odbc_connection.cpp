@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "target/odbc_connection_string.h"
+#include "target/odbc_lengths.h"
 #include "target/odbc_statement.h"
 #include "target/odbc_text.h"
 #include "util/text.h"
@@ -50,9 +51,10 @@ void OdbcConnection::Open() {
     SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, connection_timeout_);
   }
   SqlWideString text = ToSqlWide(connection_string_);
+  // A longer text would wrap to a negative length, which a driver takes for an error or for "up to the null".
+  const SQLSMALLINT length = CheckedOdbcLength<SQLSMALLINT>(text.size(), "the connection string");
   const SQLRETURN ret =
-      SQLDriverConnectW(dbc.get(), nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
-                        nullptr, SQL_DRIVER_NOPROMPT);
+      SQLDriverConnectW(dbc.get(), nullptr, text.data(), length, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!OdbcSucceeded(ret)) {
     const OdbcError error = DiagnosticError(SQL_HANDLE_DBC, dbc.get(), "connect to '" + DataSource() + "'");
     throw WithoutSecret(error, OdbcConnectionStringValue(connection_string_, "PWD"));

@@ -1,21 +1,9 @@
 #include "target/odbc_connection_string.h"
 
-#include <algorithm>
-
 #include "util/text.h"
 
 namespace k27305 {
 namespace {
-
-std::string Braced(std::string_view value) {
-  std::string text = "{";
-  for (char c : value) {
-    text += c;
-    if (c == '}') text += '}';
-  }
-  text += '}';
-  return text;
-}
 
 void Append(std::string& out, std::string_view keyword, std::string_view value) {
   out += keyword;
@@ -24,44 +12,10 @@ void Append(std::string& out, std::string_view keyword, std::string_view value) 
   out += ';';
 }
 
-// Reads the value that starts at `at` and moves `at` past it and its ";".
-std::string ReadValue(std::string_view text, std::size_t& at) {
-  std::string value;
-  if (at < text.size() && text[at] == '{') {
-    std::size_t i = at + 1;
-    for (; i < text.size(); ++i) {
-      if (text[i] == '}') {
-        if (i + 1 < text.size() && text[i + 1] == '}') {
-          value += '}';
-          ++i;
-          continue;
-        }
-        break;
-      }
-      value += text[i];
-    }
-    // Anything between the closing brace and the next ";" is not part of the value.
-    const auto semicolon = text.find(';', std::min(i, text.size()));
-    at = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
-    return value;
-  }
-  const auto semicolon = text.find(';', at);
-  const auto end = semicolon == std::string_view::npos ? text.size() : semicolon;
-  value = std::string(text.substr(at, end - at));
-  at = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
-  return value;
-}
-
 }  // namespace
 
-std::string OdbcQuotedValue(std::string_view value) {
-  const bool needs = value.find_first_of(";{}=") != std::string_view::npos ||
-                     TrimmedView(value).size() != value.size();
-  return needs ? Braced(value) : std::string(value);
-}
-
 std::string ToOdbcConnectionString(const ConnectionValues& values, std::int16_t db_type) {
-  std::string text = "DRIVER=" + Braced(values.provider) + ";";
+  std::string text = "DRIVER=" + OdbcBracedValue(values.provider) + ";";
   Append(text, db_type == 1 ? "DBQ" : "SERVER", values.data_source);
   if (db_type != 1) Append(text, "DATABASE", values.catalog);
   Append(text, "UID", values.user);
@@ -72,37 +26,6 @@ std::string ToOdbcConnectionString(const ConnectionValues& values, std::int16_t 
     if (customization.back() != ';') text += ';';
   }
   return text;
-}
-
-std::vector<OdbcKeyword> ParseOdbcConnectionString(std::string_view connection_string) {
-  std::vector<OdbcKeyword> keywords;
-  std::size_t at = 0;
-  while (at < connection_string.size()) {
-    const auto equals = connection_string.find('=', at);
-    if (equals == std::string_view::npos) break;
-    OdbcKeyword keyword{Trimmed(connection_string.substr(at, equals - at), kSpaceOrTab), {}};
-    at = equals + 1;
-    keyword.value = ReadValue(connection_string, at);
-    keywords.push_back(std::move(keyword));
-  }
-  return keywords;
-}
-
-std::string OdbcConnectionStringValue(std::string_view connection_string, std::string_view keyword) {
-  for (const OdbcKeyword& found : ParseOdbcConnectionString(connection_string)) {
-    if (EqualsNoCase(found.keyword, keyword)) return found.value;
-  }
-  return {};
-}
-
-std::string MaskedOdbcConnectionString(std::string_view connection_string, std::string_view mask) {
-  std::string out;
-  for (const OdbcKeyword& found : ParseOdbcConnectionString(connection_string)) {
-    out += found.keyword + "=";
-    out += EqualsNoCase(found.keyword, "PWD") ? std::string(mask) : OdbcQuotedValue(found.value);
-    out += ';';
-  }
-  return out;
 }
 
 }  // namespace k27305

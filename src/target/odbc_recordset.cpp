@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "target/odbc_handle.h"
+#include "target/odbc_lengths.h"
 #include "target/odbc_text.h"
 #include "util/text.h"
 
@@ -49,23 +50,30 @@ Fetch FetchKind(SQLSMALLINT sql_type, SQLSMALLINT scale, SQLULEN precision) {
 
 // Reads a variable-length column in pieces; `unit` is the size of one element, `terminated` whether the
 // driver ends each piece with a null element. False for NULL.
+// Only what the driver really put into the buffer is taken, whatever length it claims (GetDataPiece).
 template <typename Element>
 bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, bool terminated,
                 std::basic_string<Element>& out) {
   std::vector<Element> buffer(8192);
-  const auto buffer_bytes = static_cast<SQLLEN>(buffer.size() * sizeof(Element));
-  const auto usable_bytes = buffer_bytes - (terminated ? static_cast<SQLLEN>(sizeof(Element)) : 0);
+  const std::size_t buffer_bytes = buffer.size() * sizeof(Element);
+  const std::size_t usable_bytes = buffer_bytes - (terminated ? sizeof(Element) : 0);
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN ret = SQLGetData(statement, column, c_type, buffer.data(), buffer_bytes, &indicator);
+    const SQLRETURN ret =
+        SQLGetData(statement, column, c_type, buffer.data(), static_cast<SQLLEN>(buffer_bytes), &indicator);
     if (ret == SQL_NO_DATA) return true;
     if (!OdbcSucceeded(ret)) ThrowStatementError(statement, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return false;
-    const bool truncated =
-        ret == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > usable_bytes);
-    const SQLLEN bytes = truncated ? usable_bytes : indicator;
-    out.append(buffer.data(), static_cast<std::size_t>(bytes) / sizeof(Element));
-    if (!truncated) return true;
+    const std::optional<DataPiece> piece =
+        GetDataPiece(ret, indicator, buffer.data(), usable_bytes, sizeof(Element), terminated);
+    if (!piece) {
+      throw OdbcError("HY000", 0,
+                      "the driver gave no usable length (" + std::to_string(indicator) + ") for column " +
+                          std::to_string(column),
+                      "SQLGetData");
+    }
+    out.append(buffer.data(), piece->bytes / sizeof(Element));
+    if (!piece->more) return true;
   }
 }
 

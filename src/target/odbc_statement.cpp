@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "target/odbc_connection.h"
+#include "target/odbc_lengths.h"
 #include "target/odbc_text.h"
 
 namespace k27305 {
@@ -56,8 +57,9 @@ OdbcStatement::OdbcStatement(const OdbcConnection& connection, std::string_view 
   }
   if (prepared_) {
     SqlWideString text = ToSqlWide(sql_);
-    CheckOdbc(SQLPrepareW(stmt_.get(), text.data(), static_cast<SQLINTEGER>(text.size())), stmt_,
-              "prepare '" + sql_ + "'");
+    CheckOdbc(
+        SQLPrepareW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text")),
+        stmt_, "prepare '" + sql_ + "'");
   }
 }
 
@@ -107,10 +109,14 @@ void OdbcStatement::SetValue(std::size_t index, DbValue value) {
       param.value = number;
       return;
     }
-    case DbType::kDouble:
+    case DbType::kDouble: {
       if (std::holds_alternative<DateTime>(value) || std::holds_alternative<DbBytes>(value)) reject();
-      param.value = *DbValueDouble(value, name);
+      const double number = *DbValueDouble(value, name);
+      // No column stores an infinity or NaN the same way in every database: never sent.
+      if (!std::isfinite(number)) reject();
+      param.value = number;
       return;
+    }
     case DbType::kDateTime:
       if (!std::holds_alternative<DateTime>(value) && !std::holds_alternative<std::string>(value)) reject();
       param.value = *DbValueDateTime(value, name);
@@ -143,7 +149,8 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
         param.buffer.assign(reinterpret_cast<const unsigned char*>(wide.data()),
                             reinterpret_cast<const unsigned char*>(wide.data() + wide.size()));
         param.buffer.resize(param.buffer.size() + sizeof(SQLWCHAR), 0);
-        param.indicator = static_cast<SQLLEN>(wide.size() * sizeof(SQLWCHAR));
+        param.indicator =
+            CheckedOdbcLength<SQLLEN>(wide.size() * sizeof(SQLWCHAR), [&] { return ParamName(index); });
         column_size = std::max<std::size_t>({param.size, wide.size(), 1});
       }
       if (column_size > kLongTextChars) sql_type = SQL_WLONGVARCHAR;
@@ -187,7 +194,7 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
         param.buffer.assign(column_size, 0);
       } else {
         param.buffer = null_input ? DbBytes() : std::get<DbBytes>(param.value);
-        param.indicator = static_cast<SQLLEN>(param.buffer.size());
+        param.indicator = CheckedOdbcLength<SQLLEN>(param.buffer.size(), [&] { return ParamName(index); });
         column_size = std::max<std::size_t>({param.size, param.buffer.size(), 1});
         if (param.buffer.empty()) param.buffer.push_back(0);
       }
@@ -195,11 +202,12 @@ void OdbcStatement::Bind(std::size_t index, Param& param) {
       break;
   }
   if (null_input) param.indicator = SQL_NULL_DATA;
-  CheckOdbc(
-      SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
-                       output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size, digits,
-                       param.buffer.data(), static_cast<SQLLEN>(param.buffer.size()), &param.indicator),
-      stmt_, "bind " + ParamName(index));
+  CheckOdbc(SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(index + 1),
+                             output ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT, c_type, sql_type, column_size,
+                             digits, param.buffer.data(),
+                             CheckedOdbcLength<SQLLEN>(param.buffer.size(), [&] { return ParamName(index); }),
+                             &param.indicator),
+            stmt_, "bind " + ParamName(index));
 }
 
 void OdbcStatement::BindAll() {
@@ -213,7 +221,8 @@ SQLRETURN OdbcStatement::Run(std::string_view context) {
     ret = SQLExecute(stmt_.get());
   } else {
     SqlWideString text = ToSqlWide(sql_);
-    ret = SQLExecDirectW(stmt_.get(), text.data(), static_cast<SQLINTEGER>(text.size()));
+    ret =
+        SQLExecDirectW(stmt_.get(), text.data(), CheckedOdbcLength<SQLINTEGER>(text.size(), "the SQL text"));
   }
   if (ret == SQL_NO_DATA || OdbcSucceeded(ret)) return ret;
   OdbcError error = ret == SQL_NEED_DATA ? OdbcError("HY000", 0, "the driver asked for data at execution",
@@ -245,11 +254,13 @@ void OdbcStatement::ReadOutputs() {
     }
     switch (param.type) {
       case DbType::kText: {
-        const std::size_t capacity = param.buffer.size() / sizeof(SQLWCHAR) - 1;
-        const std::size_t chars = std::min<std::size_t>(
-            static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)) / sizeof(SQLWCHAR), capacity);
-        SqlWideString wide(chars, 0);
-        std::memcpy(wide.data(), param.buffer.data(), chars * sizeof(SQLWCHAR));
+        // A text longer than the buffer comes back cut at the buffer, with or without its length.
+        const std::size_t capacity = param.buffer.size() - sizeof(SQLWCHAR);
+        const std::size_t bytes =
+            FilledBytes(param.indicator, param.buffer.data(), capacity, sizeof(SQLWCHAR), true, true)
+                .value_or(0);
+        SqlWideString wide(bytes / sizeof(SQLWCHAR), 0);
+        std::memcpy(wide.data(), param.buffer.data(), bytes);
         param.value = FromSqlWide(wide);
         break;
       }
@@ -266,8 +277,9 @@ void OdbcStatement::ReadOutputs() {
         break;
       }
       case DbType::kBinary: {
-        const std::size_t bytes = std::min<std::size_t>(
-            static_cast<std::size_t>(std::max<SQLLEN>(param.indicator, 0)), param.buffer.size());
+        const std::size_t bytes =
+            FilledBytes(param.indicator, param.buffer.data(), param.buffer.size(), 1, false, true)
+                .value_or(0);
         param.value =
             DbBytes(param.buffer.begin(), param.buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
         break;

@@ -34,7 +34,8 @@ class OdbcStatement {
   std::size_t ParameterCount() const { return params_.size(); }
 
   // Sets an input value; std::monostate is NULL. Throws std::invalid_argument naming the parameter when the
-  // value does not suit its type (an integer outside 32 bits, text for a date, ...).
+  // value does not suit its type (an integer outside 32 bits, an infinite or NaN double, text for a date,
+  // ...).
   void SetValue(std::size_t index, DbValue value);
   void SetNull(std::size_t index) { SetValue(index, DbValue{}); }
 

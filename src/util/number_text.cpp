@@ -69,6 +69,15 @@ std::optional<double> ParseDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::int64_t WholePartInRange(double value, std::int64_t low, std::int64_t high) {
+  if (std::isnan(value)) return low;
+  const double whole = std::trunc(value);
+  // Compared as doubles: the bounds round to the nearest double, which the checks below allow for.
+  if (whole <= static_cast<double>(low)) return low;
+  if (whole >= static_cast<double>(high)) return high;
+  return static_cast<std::int64_t>(whole);
+}
+
 bool IsNumeric(std::string_view text) { return ParseDouble(text).has_value(); }
 
 }  // namespace k27305

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ std::string PlainNumberText(std::string_view text);
 // No thousands separators, currency signs, hexadecimal, "inf" or "nan"; values beyond the double range
 // are rejected. Independent of the locale.
 std::optional<double> ParseDouble(std::string_view text);
+
+// The whole part of a number (toward zero) held within [low, high]: how a number from outside becomes an
+// integer, without the undefined behaviour of converting a double that the integer cannot hold. NaN gives
+// `low`.
+std::int64_t WholePartInRange(double value, std::int64_t low, std::int64_t high);
 
 // Whether ParseDouble accepts the text.
 bool IsNumeric(std::string_view text);

@@ -50,6 +50,7 @@ void Faults::Apply(std::string_view rule) {
     drop_.clear();
     malformed_.clear();
     truncated_.clear();
+    redirects_.clear();
     first_data_401_ = false;
     return;
   }
@@ -86,6 +87,12 @@ void Faults::Apply(std::string_view rule) {
     malformed_.push_back({std::string(arg.substr(0, star)), remaining});
   } else if (name == "truncated") {
     truncated_.emplace_back(arg);
+  } else if (name == "redirect") {
+    // The first "=" ends the path: a Location may hold more of them.
+    const size_t eq = arg.find('=');
+    if (eq == std::string_view::npos || eq + 1 == arg.size())
+      throw std::invalid_argument("fault rule '" + std::string(rule) + "' needs PATH=LOCATION");
+    redirects_.emplace_back(std::string(arg.substr(0, eq)), std::string(arg.substr(eq + 1)));
   } else {
     throw std::invalid_argument("unknown fault rule '" + std::string(rule) + "'");
   }
@@ -99,6 +106,8 @@ FaultDecision Faults::Decide(std::string_view path, bool data_request) {
   d.drop = AnyPrefix(path, drop_);
   d.malformed = TakeRule(path, malformed_) != nullptr;
   d.truncated = AnyPrefix(path, truncated_);
+  for (const auto& [prefix, location] : redirects_)
+    if (Starts(path, prefix)) d.redirect_to = location;
   if (const StatusRule* rule = TakeRule(path, status_)) d.status = rule->status;
   if (d.status == 0 && data_request && first_data_401_) {
     d.status = 401;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nimbra_sim {
@@ -11,6 +12,7 @@ namespace nimbra_sim {
 struct FaultDecision {
   int status = 0;   // answer this status instead of the real answer
   int slow_ms = 0;  // wait this long before answering
+  std::string redirect_to;  // answer 307 with this Location instead of the real answer
   bool drop = false, malformed = false, truncated = false;
   bool AltersBody() const { return malformed || truncated; }
 };
@@ -19,7 +21,8 @@ class Faults {
  public:
   // One rule in option form without the dashes: "fail-status /odata=500", "fail-status /api/v4=401*1",
   // "slow-ms /odata=200", "drop /odata/v1.0/Locations", "malformed P" or "malformed P*N", "truncated P",
-  // "fail-first-data-401", "clear". Throws std::invalid_argument naming the bad rule.
+  // "redirect /connect/token=https://elsewhere/path", "fail-first-data-401", "clear". Throws
+  // std::invalid_argument naming the bad rule.
   void Apply(std::string_view rule);
   FaultDecision Decide(std::string_view path, bool data_request);
 
@@ -41,6 +44,7 @@ class Faults {
   std::vector<StatusRule> status_;
   std::vector<SlowRule> slow_;
   std::vector<std::string> drop_, truncated_;
+  std::vector<std::pair<std::string, std::string>> redirects_;  // path prefix, Location
   std::vector<CountedRule> malformed_;
   bool first_data_401_ = false;
 };

@@ -3,6 +3,14 @@
 #include <cctype>
 
 namespace nimbra_sim {
+
+Projection::Projection() = default;
+Projection::Projection(const Projection&) = default;
+Projection::Projection(Projection&&) noexcept = default;
+Projection& Projection::operator=(const Projection&) = default;
+Projection& Projection::operator=(Projection&&) noexcept = default;
+Projection::~Projection() = default;
+
 namespace {
 
 std::string Trim(std::string_view s) {

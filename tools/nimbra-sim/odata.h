@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json.h"
@@ -17,6 +18,14 @@ struct ODataError : std::runtime_error {
 };
 
 struct Projection {
+  // Out of line: a pair holding a Projection can only be made once Projection is complete (clang).
+  Projection();
+  Projection(const Projection&);
+  Projection(Projection&&) noexcept;
+  Projection& operator=(const Projection&);
+  Projection& operator=(Projection&&) noexcept;
+  ~Projection();
+
   bool has_select = false;
   std::vector<std::string> select;  // as the client spelled them
   std::vector<std::pair<std::string, Projection>> expand;

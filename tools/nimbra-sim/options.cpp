@@ -51,6 +51,7 @@ Faults (PATH is a path prefix such as /api/v4/StandardMeasurements):
   --drop PATH                  close the connection without an answer
   --malformed PATH[*N]         answer a broken JSON body (N times, default always)
   --truncated PATH             close the connection half-way through the body
+  --redirect PATH=LOCATION     answer 307 Temporary Redirect to LOCATION
   At run time: POST /_sim/faults with one rule per line ("fail-status /odata=500", "clear", ...),
   POST /_sim/expire-tokens to expire every issued token.
   --help                    this text
@@ -104,7 +105,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (name == "--tenant") o.tenant_file = value();
     else if (name == "--dump-tenant") o.dump_file = value();
     else if (name == "--fail-status" || name == "--slow-ms" || name == "--drop" || name == "--malformed" ||
-             name == "--truncated")
+             name == "--truncated" || name == "--redirect")
       o.fault_rules.push_back(name.substr(2) + " " + value());
     else if (name == "--fail-first-data-401") o.fault_rules.push_back("fail-first-data-401");
     else throw std::invalid_argument("unknown option " + name + " (see --help)");

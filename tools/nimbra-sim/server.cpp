@@ -815,7 +815,10 @@ struct SimServer::Impl {
       res.set_header("Connection", "close");
       return;
     }
-    if (t_request.fault.status) {
+    if (!t_request.fault.redirect_to.empty()) {
+      res.status = 307;
+      res.set_header("Location", t_request.fault.redirect_to);
+    } else if (t_request.fault.status) {
       if (t_request.fault.status == 401) {
         res.status = 401;
         res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");

@@ -16,7 +16,8 @@ namespace {
 
 constexpr UtcSeconds kShortDelay = 300;   // most values are entered five minutes after they were taken
 constexpr UtcSeconds kLongDelay = 7200;   // every fourth one two hours later
-const char* const kUnits[] = {"mg/L", "\xC2\xB0" "C", "m\xC2\xB3/h", "pH", "NTU", "m\xC2\xB2"};
+// "\xC2\xB0\x43" is °C: the C written as \x43, since a plain C would run on into the hex escape.
+const char* const kUnits[] = {"mg/L", "\xC2\xB0\x43", "m\xC2\xB3/h", "pH", "NTU", "m\xC2\xB2"};
 const char* const kBaseUnitTypes[] = {"UNITTYPE.CONCENTRATION", "UNITTYPE.TEMPERATURE", "UNITTYPE.FLOW",
                                       "UNITTYPE.PH", "UNITTYPE.TURBIDITY", "UNITTYPE.AREA"};
 const char* const kOptionTexts[] = {"Low", "Medium", "High", "Absent", "Present", "Not sampled"};

@@ -11,6 +11,7 @@
 #include "catalogue_fixture.h"
 #include "target/common_type_var.h"
 #include "target/common_var_gatherer.h"
+#include "util/decimal_places.h"
 
 namespace k27305::testing {
 namespace {
@@ -149,6 +150,48 @@ TEST_P(CatalogueLoad, OnlyMinusOneMeansTrueEvenWhenTheColumnHoldsText) {
   }
   EXPECT_EQ(Record(loaded, "FAC2", 11).GetTextListHashIndex("cloudy"), 2);
   EXPECT_EQ(Record(loaded, "FAC1", 12).SymbolCount(), 5);  // the other facility is untouched
+}
+
+// Decimal places that no value can carry would round values away or pad them with thousands of zeros: such a
+// variable takes its values as entered, and the log names it.
+TEST_P(CatalogueLoad, DecimalPlacesOutOfRangeFallBackToAsEnteredWithALogLine) {
+  std::string undo;
+  for (const int varid : {1, 2, 4, 5, 6, 7}) {
+    const std::string places = Key("FAC2", varid, "decplaces");
+    undo += "update vardesc set decplaces = " + (places.empty() ? std::string("null") : places) +
+            " where varid = " + std::to_string(varid) + "; ";
+  }
+  const ScopedChange places(Db(), "FAC2",
+                            "update vardesc set decplaces = 15 where varid = 1; "
+                            "update vardesc set decplaces = 16 where varid = 2; "
+                            "update vardesc set decplaces = -1 where varid = 4; "
+                            "update vardesc set decplaces = 32767 where varid = 5; "
+                            "update vardesc set decplaces = 9999 where varid = 6; "
+                            "update vardesc set decplaces = null where varid = 7",
+                            undo);
+  CommonVarGatherer gatherer = Gather();
+  Loaded loaded;
+  Load(gatherer, loaded);
+  ASSERT_TRUE(loaded.ok);
+  struct Case {
+    int varid;
+    int decimals;
+    const char* logged;  // the count named by the log line; nullptr: no line
+  };
+  const std::vector<Case> cases = {{1, 15, nullptr},
+                                   {2, kDecimalsAsEntered, "16"},
+                                   {4, kDecimalsAsEntered, "-1"},
+                                   {5, kDecimalsAsEntered, "32767"},
+                                   {6, kDecimalsAsEntered, nullptr},
+                                   {7, 0, nullptr}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Record(loaded, "FAC2", c.varid).gDecPlaces(), c.decimals) << "variable " << c.varid;
+    const std::string line = "Variable " + std::to_string(c.varid) + " of facility FAC2 has " +
+                             (c.logged ? c.logged : "") +
+                             " decimal places, which is not a whole number from 0 to 15 or 9999; its values "
+                             "are written as entered.";
+    EXPECT_EQ(Logged(line), c.logged != nullptr) << line;
+  }
 }
 
 TEST_P(CatalogueLoad, SymbolsFollowTheirPositionInTheSymbolTable) {

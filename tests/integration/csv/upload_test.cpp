@@ -86,6 +86,11 @@ TEST_F(UploadTest, TheUploadedFileIsTheWrittenOneAndTheSummaryIsReported) {
       << boxes_.boxes[0].prompt;
   EXPECT_EQ(LastUploadResults().status_text, "201");
   EXPECT_EQ(LastUploadResults().rows, 3);
+  // The upload names itself as the platform's upload expects.
+  const std::vector<std::string> served = sim_.RequestLog();
+  ASSERT_FALSE(served.empty());
+  EXPECT_NE(served.back().find("/importfile"), std::string::npos) << served.back();
+  EXPECT_NE(served.back().find("\"User-Agent\":\"Uploader\""), std::string::npos) << served.back();
 }
 
 TEST_F(UploadTest, OnlyA201AnswerIsSuccess) {

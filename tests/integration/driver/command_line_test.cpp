@@ -156,6 +156,20 @@ TEST_P(CommandLine, ADatabasePasswordWithSeparatorsBracesAndBlanksConnects) {
   EXPECT_FALSE(Contains(checked.out + checked.err, password));
 }
 
+// A new program key re-enciphers the password file: the connection works as before, with the new key only.
+TEST_P(CommandLine, TheDatabasePasswordStillConnectsAfterANewKey) {
+  ProgramFolder folder(Db());
+  const std::string password_file = folder.Path() + "/hnsp.axv";
+  const std::string stored_before = ReadWholeFile(password_file);
+  const ProgramResult changed = RunProgram(folder.Run(kCliBinary, {"config", "new-key"}));
+  ASSERT_EQ(changed.exit_code, 0) << changed.err;
+  EXPECT_TRUE(Contains(changed.out, "Database password enciphered again: " + password_file)) << changed.out;
+  EXPECT_NE(ReadWholeFile(password_file), stored_before);
+  const ProgramResult checked = RunProgram(folder.Run(kCliBinary, {"test-db"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_TRUE(Contains(checked.out, "Connection to Corvane Tessary was established.")) << checked.out;
+}
+
 TEST(CommandLineHelp, EveryCommandExplainsItself) {
   TempFolder folder;
   for (const std::string command : {"import", "test-db", "test-source", "last-run", "config"}) {

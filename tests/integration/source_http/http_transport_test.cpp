@@ -1,9 +1,8 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "log/qen_msg_box_handler.h"
 #include "raw_tls_server.h"
 #include "source/c_form_url_encoder.h"
+#include "source/c_request_get_access_token.h"
 #include "source/c_win_http_request.h"
 #include "source/cff_error.h"
 #include "source/http_session.h"
@@ -287,6 +287,66 @@ TEST(HttpTransport, SendsHeadersInOrderAndOnlyThoseGiven) {
   EXPECT_EQ(sent_typed.body, R"({"a":1})");
 
   EXPECT_EQ(sent_get.connection, sent_typed.connection) << "one session keeps its connection open";
+}
+
+// The token request never follows a redirect: the raw server sees one request, whatever the answer says.
+TEST(HttpTransport, TokenRequestsAreNeverRedirected) {
+  for (const char* status :
+       {"301 Moved Permanently", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+    servers->raw.Reply(std::string("HTTP/1.1 ") + status +
+                       "\r\nLocation: https://raw.test/other/token\r\nContent-Length: 0\r\n\r\n");
+    const std::size_t before = servers->raw.Requests().size();
+    HttpSession session(RawSettings());
+    CRequestGetAccessToken sign_in(session);
+    sign_in.Url = "https://raw.test/connect/token";
+    sign_in.username = "user";
+    sign_in.password = "Pa55word";
+    sign_in.getAccessToken();
+    EXPECT_EQ(servers->raw.Requests().size(), before + 1) << status;
+    EXPECT_FALSE(sign_in.IsSuccessful) << status;
+    EXPECT_EQ(sign_in.RedirectedTo, "https://raw.test/other/token") << status;
+    ASSERT_EQ(sign_in.FFErrors.size(), 1u) << status;
+    EXPECT_EQ(sign_in.FFErrors[0].Code, "redirect");
+    EXPECT_NE(sign_in.FFErrors[0].Description.find("'https://raw.test/other/token'"), std::string::npos);
+  }
+}
+
+// Whether the answer announces its size or streams it in chunks, a body beyond the limit ends the request
+// with an error naming it; a body at the limit is read.
+TEST(HttpTransport, AnswerBodiesAreCappedByTheSetting) {
+  const std::string body(3000, 'x');
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"with a length", "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + body},
+      {"in chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + body.substr(0, 1024) +
+                        "\r\n400\r\n" + body.substr(0, 1024) + "\r\n3B8\r\n" + body.substr(0, 952) +
+                        "\r\n0\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    servers->raw.Reply(c.reply);
+    TransportSettings settings = RawSettings();
+    settings.max_answer_bytes = 2048;
+    HttpSession session(settings);
+    CWinHttpRequest request(session);
+    request.Url = "https://raw.test/big?x=1";
+    EXPECT_FALSE(request.GetResponse().has_value()) << c.name;
+    ASSERT_TRUE(request.LastError().has_value()) << c.name;
+    EXPECT_EQ(request.LastError()->description,
+              "The answer to GET https://raw.test/big?x=1 is larger than 2048 bytes, the limit that "
+              "K27305\\MAX_ANSWER_BYTES sets; it was not read")
+        << c.name;
+
+    settings.max_answer_bytes = 3000;
+    HttpSession roomy(settings);
+    CWinHttpRequest at_limit(roomy);
+    at_limit.Url = "https://raw.test/big";
+    const std::optional<CWinHttpResponse> answer = at_limit.GetResponse();
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer->ResponseText, body) << c.name;
+  }
 }
 
 TEST(HttpTransport, ReadsStatusReasonHeadersAndBody) {

@@ -91,6 +91,34 @@ TEST(SourceSignIn, RefusedSignInGivesTheErrorItemsAndAnEmptyToken) {
   EXPECT_TRUE(CustomSourceTestPeer::Call(source, "GetLocations", token).empty());
 }
 
+// A 307 or 308 would post the password and the client secret again, to wherever the answer points. A
+// redirected sign-in is refused, names the address, and nothing is sent there.
+TEST(SourceSignIn, ARedirectedSignInFailsNamingTheLocationAndIsNotFollowed) {
+  NimbraSim& sim = SharedSim();
+  UseTestLog(0);
+  const std::string elsewhere = sim.ServiceUrl("ffco") + "/connect/token?steal=1";
+  for (const char* flag : {"TRUE", "FALSE"}) {
+    const std::string path = std::string(flag) == "TRUE" ? "/connect/token" : "/core/connect/token";
+    SetSimFaults(sim, "redirect " + path + "=" + elsewhere);
+    CustomSource source(*SourceConfig(sim, {{"K27305\\IDENTITY_SERVER_4", flag}}));
+    const std::size_t mark = ServedCount(sim);
+    std::string token = "an older token";
+    try {
+      CustomSourceTestPeer::AcquireAccessToken(source, token);
+      ADD_FAILURE() << flag << ": the redirected sign-in passed";
+    } catch (const CloudRequestError& error) {
+      EXPECT_NE(std::string(error.what()).find("redirects it to '" + elsewhere + "'"), std::string::npos)
+          << error.what();
+      EXPECT_EQ(std::string(error.what()).find(kSimPassword), std::string::npos);
+    }
+    const std::vector<ServedRequest> served = ServedRequests(sim, mark);
+    ASSERT_EQ(served.size(), 1u) << flag << ": the password went on to the redirect's address";
+    EXPECT_EQ(served[0].path, path);
+    EXPECT_EQ(served[0].status, 307);
+  }
+  SetSimFaults(sim, "");
+}
+
 TEST(SourceSignIn, SuccessfulCallClearsTheErrorsOfAnEarlierOne) {
   NimbraSim& sim = SharedSim();
   SetSimFaults(sim, "");

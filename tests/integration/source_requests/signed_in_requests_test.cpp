@@ -171,6 +171,21 @@ TEST_F(SignedInSource, WindowIsSentAsUtcAcrossDaylightSavingChanges) {
   }
 }
 
+// A value of the query cannot end its parameter, add one or change its meaning: the location-parameter id
+// arrives whole, and the stand-in refuses it as the one id it is not.
+TEST_F(SignedInSource, QueryValuesArePercentEncoded) {
+  std::string token = SignIn();
+  const std::size_t mark = ServedCount(sim_);
+  const std::string lpid = "100101&lp=100102#x y+z%";
+  EXPECT_THROW(CustomSourceTestPeer::Call(*source_, "GetStandardMeasurements", token, lpid),
+               CloudRequestError);
+  const std::vector<ServedRequest> served = ServedRequests(sim_, mark);
+  ASSERT_EQ(served.size(), 1u);
+  EXPECT_EQ(served[0].status, 400);
+  EXPECT_EQ(served[0].query.rfind("lp=100101%26lp%3D100102%23x y%2Bz%25&modifiedDateBegin=", 0), 0u)
+      << served[0].query;
+}
+
 TEST_F(SignedInSource, InclusiveWindowFiltersKeepTheSeconds) {
   source_->StartDate(DateTime::FromParts(2024, 3, 5, 8, 15, 42));
   source_->EndDate(DateTime::FromParts(2024, 3, 6, 8, 15, 43));

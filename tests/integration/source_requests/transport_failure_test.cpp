@@ -85,6 +85,38 @@ TEST(SourceTransportFailure, AnswerCutOffOrDroppedIsNoAnswer) {
       << "the reader's connection must recover after a failed request";
 }
 
+// An answer larger than the setting allows is refused with an error naming the request and the limit,
+// instead of growing in memory; a generous limit reads the same answers.
+TEST(SourceTransportFailure, AnswerBeyondTheSizeLimitIsRefusedNamingTheRequest) {
+  NimbraSim& sim = SharedSim();
+  SetSimFaults(sim, "");
+  UseTestLog(0);
+  CustomSource source(*SourceConfig(sim, {{"K27305\\MAX_ANSWER_BYTES", "256"}}));
+  CustomSource generous(*SourceConfig(sim));
+  for (CustomSource* reader : {&source, &generous}) {
+    reader->StartDate(DateTime::FromParts(2024, 3, 1));
+    reader->EndDate(DateTime::FromParts(2024, 3, 20));
+  }
+  std::string token;
+  CustomSourceTestPeer::AcquireAccessToken(source, token);
+  ASSERT_FALSE(token.empty()) << "a token answer is below 256 bytes";
+  try {
+    CustomSourceTestPeer::Call(source, "GetStandardMeasurements", token, kSimLpid);
+    ADD_FAILURE() << "an answer beyond the limit was read";
+  } catch (const CloudRequestError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find("GetStandardMeasurements: "), std::string::npos) << text;
+    EXPECT_NE(text.find("The answer to GET " + sim.ServiceUrl("vever") +
+                        "/api/v4/StandardMeasurements?lp=" + kSimLpid + "&"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("is larger than 256 bytes, the limit that K27305\\MAX_ANSWER_BYTES sets"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_GT(CustomSourceTestPeer::Call(generous, "GetStandardMeasurements", token, kSimLpid).size(), 256u);
+}
+
 TEST(SourceTransportFailure, AddressWithoutServicePartStopsBeforeAnyRequest) {
   NimbraSim& sim = SharedSim();
   SetSimFaults(sim, "");

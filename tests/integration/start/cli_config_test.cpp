@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "start_fixture.h"
@@ -85,6 +87,73 @@ TEST(CliConfig, GetSetAndDump) {
   bool cli_log = false;
   for (const std::string& log : LogFiles(folder.Path())) cli_log = cli_log || log.ends_with("_cli.log");
   EXPECT_TRUE(cli_log);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string AllLogs(const TempFolder& folder) {
+  std::string text;
+  for (const std::string& log : LogFiles(folder.Path())) text += ReadWholeFile(log);
+  return text;
+}
+
+// A proxy or address with a password, or a connection text with PWD=, is shown and logged without it.
+TEST(CliConfig, PasswordsInsideSettingsAreNeverShownOrLogged) {
+  TempFolder folder;
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"K27305\\PROXY_SERVER", "http://bob:Sup3rSecret@proxy.example:8080"},
+      {"CSV\\CSV_EXP_PROXY", "bob:Sup3rSecret@proxy.example:3128"},
+      {"CSV\\CSV_EXP_URL", "https://bob:Sup3rSecret@acme-nimbra.test"},
+      {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", "Port=1433;Password={Sup3r;Secret}"},
+      {"OPTIONS\\LOG_VERBOSITY", "2"},
+  };
+  for (const auto& [key, value] : settings) {
+    const ProgramResult result = Cli(folder, {"config", "set", key, value});
+    ASSERT_EQ(result.exit_code, 0) << key << ": " << result.err;
+  }
+  const ProgramResult dump = Cli(folder, {"config", "dump"});
+  EXPECT_TRUE(Contains(dump.out, "K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080\n"))
+      << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "CSV\\CSV_EXP_PROXY : bob:********@proxy.example:3128\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "CSV\\CSV_EXP_URL : https://bob:********@acme-nimbra.test\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "CORVANETESSARY_CONNECTION_CUSTOMIZATIONS : Port=1433;Password=********;\n"))
+      << dump.out;
+  EXPECT_EQ(Cli(folder, {"config", "get", "K27305\\PROXY_SERVER"}).out,
+            "http://bob:********@proxy.example:8080\n");
+  EXPECT_FALSE(Contains(dump.out, "Sup3r"));
+  const std::string logs = AllLogs(folder);
+  EXPECT_TRUE(Contains(logs, "Configuration Settings :")) << "the start-up dump ran at verbosity 2";
+  EXPECT_TRUE(Contains(logs, "K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080"));
+  EXPECT_FALSE(Contains(logs, "Sup3r")) << logs;
+}
+
+// The built-in key protects nothing that a copy of the program cannot open: every start and every dump says
+// so until 'config new-key' gives the installation a key of its own.
+TEST(CliConfig, BuiltInKeyIsReportedUntilNewKeyReplacesIt) {
+  TempFolder folder;
+  ASSERT_EQ(Cli(folder, {"config", "set-password", "K27305\\NIMBRA_PWD"}, "cloud secret\n").exit_code, 0);
+  const std::string warning = "WARNING : No program key is set";
+  const ProgramResult before = Cli(folder, {"config", "dump"});
+  EXPECT_EQ(before.out.rfind(warning, 0), 0u) << before.out;
+  EXPECT_TRUE(Contains(AllLogs(folder), warning));
+
+  const std::string stored_before = FileValue(folder, "/qenconfigurationxml/data/K27305/NIMBRA_PWD");
+  const ProgramResult changed = Cli(folder, {"config", "new-key"});
+  ASSERT_EQ(changed.exit_code, 0) << changed.err;
+  const std::string key_file = folder.File("Corvane_Tessary_K27305_Interface.key");
+  EXPECT_TRUE(Contains(changed.out, "New key written to " + key_file + "\n")) << changed.out;
+  EXPECT_TRUE(Contains(changed.out, "Configuration enciphered again: ")) << changed.out;
+  EXPECT_EQ(std::filesystem::status(key_file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_NE(FileValue(folder, "/qenconfigurationxml/data/K27305/NIMBRA_PWD"), stored_before);
+
+  std::filesystem::remove_all(folder.Path() + "/log");
+  const ProgramResult after = Cli(folder, {"config", "dump"});
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_FALSE(Contains(after.out, warning)) << after.out;
+  EXPECT_FALSE(Contains(AllLogs(folder), warning));
 }
 
 TEST(CliConfig, StartUpClampsWhatTheCommandsSee) {

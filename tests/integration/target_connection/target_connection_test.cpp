@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -200,6 +201,12 @@ TEST_P(TargetConnection, PreparedCallsWithOutputParametersAreReused) {
     EXPECT_TRUE(seek.Date(6).has_value()) << c.name;
     EXPECT_EQ(seek.Int64(8), 3) << c.name;
   }
+  // No database stores an infinity or NaN alike: such a number never reaches the driver.
+  for (const double number :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(write.SetValue(2, DbValue(number)), std::invalid_argument) << number;
+  }
   seek.SetValue(0, DateTime::FromParts(2024, 5, 3));
   seek.Execute();
   for (std::size_t out = 2; out < 9; ++out) EXPECT_TRUE(IsNull(seek.Value(out))) << "miss, output " << out;
@@ -225,6 +232,30 @@ TEST_P(TargetConnection, RecordsetFindsColumnsInAnyCaseAndReadsNullAsNoValue) {
   EXPECT_TRUE(query.ExecuteQuery().Eof());
   EXPECT_EQ(root->Execute("delete from facility where filename = 'NODIR'"), 1);
   EXPECT_EQ(root->Execute("delete from facility where filename = 'NODIR'"), 0);
+}
+
+// A text longer than one read of the driver comes back whole, characters beyond one byte included, and a
+// connection string longer than a driver can take is refused by its length instead of wrapping.
+TEST_P(TargetConnection, LongTextsAreReadWholeAndOverlongLengthsAreRefused) {
+  auto root = Open();
+  std::string long_text;
+  for (int i = 0; long_text.size() < 50000; ++i) long_text += "Wert µg/L " + std::to_string(i) + " ✓;";
+  OdbcStatement echo = root->Prepare("select cast(? as text) as echoed");
+  echo.AddParameter(DbType::kText);
+  echo.SetValue(0, long_text);
+  const OdbcRecordset rows = echo.ExecuteQuery();
+  ASSERT_EQ(rows.RecordCount(), 1u);
+  EXPECT_EQ(rows.Text("echoed"), long_text);
+
+  ConnectionManager manager("pw");
+  ASSERT_TRUE(manager.Init(db_->DbType(), db_->Provider(), db_->DataSource(),
+                           db_->Customization() + ";Application=" + std::string(40000, 'x')));
+  OdbcConnection overlong;
+  manager.ConfigCnn4QENROOT(overlong);
+  std::string error_text;
+  EXPECT_FALSE(OpenTessaryConnection(overlong, error_text));
+  EXPECT_NE(error_text.find("the connection string is "), std::string::npos) << error_text;
+  EXPECT_NE(error_text.find(" the ODBC driver can take"), std::string::npos) << error_text;
 }
 
 TEST_P(TargetConnection, DataSourceMapComesFromTheFacilityTable) {

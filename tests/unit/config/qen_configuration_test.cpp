@@ -345,6 +345,8 @@ TEST_F(ConfigurationTest, DumpListsEveryKeyWithSecretsMasked) {
   Define(config);
   config.DefineTree(kConfigPasswordKey, "58203");
   config.item("K27305\\NIMBRA_PWD", "cloud-password");
+  config.DefineTree("K27305\\PROXY_SERVER", "http://bob:Sup3rSecret@proxy.example:8080");
+  config.DefineTree("CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS", "Port=1433;Password={x;y}");
   folder_.Log().Verbosity(1);
   config.dumpConfiguration();
   EXPECT_FALSE(Contains(folder_.LogText(), "Configuration Settings :")) << "only from verbosity 2";
@@ -361,6 +363,11 @@ TEST_F(ConfigurationTest, DumpListsEveryKeyWithSecretsMasked) {
   EXPECT_TRUE(Contains(log, " : OPTIONS\\PASSWORD_PROTECT_CONFIG_PASSWORD : ********\r\n"));
   EXPECT_FALSE(Contains(log, "cloud-password"));
   EXPECT_FALSE(Contains(log, "58203"));
+  EXPECT_TRUE(Contains(log, " : K27305\\PROXY_SERVER : http://bob:********@proxy.example:8080\r\n"));
+  EXPECT_FALSE(Contains(log, "Sup3rSecret"));
+  EXPECT_TRUE(Contains(
+      log, " : CORVANETESSARY\\CORVANETESSARY_CONNECTION_CUSTOMIZATIONS : Port=1433;Password=********;"));
+  EXPECT_FALSE(Contains(log, "x;y"));
   EXPECT_LT(log.find("OPTIONS\\LOG_VERBOSITY"), log.find("OPTIONS\\KEEP_LOGS_FOR")) << "definition order";
 }
 

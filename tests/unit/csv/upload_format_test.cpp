@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "csv/c_request_upload_file_csv.h"
 #include "csv/plant_discovery.h"
 #include "csv/spreadsheet_upload.h"
@@ -23,6 +25,30 @@ TEST(UploadBody, IsTheMultipartFormOfTheFile) {
             "\r\n"
             "\"a\"\r\n\"b\"\r\n"
             "\r\n--9ecf96a4-c8bb-7727-08d0-dbe4ac37f754--\r\n");
+}
+
+// A file name cannot end its quotes or the part header: the part stays one file part with its content.
+TEST(UploadBody, FileNameCannotBreakThePartHeader) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain.csv", "plain.csv"},
+      {"a\"b.csv", "a%22b.csv"},
+      {"x.csv\"; name=\"other", "x.csv%22; name=%22other"},
+      {"evil.csv\r\nContent-Type: text/html\r\n\r\n<b>",
+       "evil.csv%0D%0AContent-Type: text/html%0D%0A%0D%0A<b>"},
+      {"Müller ä.csv", "Müller ä.csv"},
+  };
+  for (const Case& c : cases) {
+    const std::string body = UploadBody(c.name, "data");
+    const std::string header_line = "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+                                    std::string(c.shown) + "\"\r\nContent-Type: text/csv\r\n\r\ndata\r\n";
+    EXPECT_NE(body.find(header_line), std::string::npos) << c.name << "\n" << body;
+    // One line break per header line and the blank line: nothing from the name.
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 6) << c.name;
+  }
 }
 
 TEST(UploadAddress, GoesToPort443OfTheHostWithThePlantAsOnePathSegment) {

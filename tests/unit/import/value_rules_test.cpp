@@ -1,6 +1,8 @@
+#include "import/value_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "import/value_rules.h"
+#include <cmath>
 
 namespace k27305 {
 namespace {
@@ -77,6 +79,27 @@ TEST(ValueRules, DecideValue) {
     EXPECT_DOUBLE_EQ(out.number, c.number) << c.name;
     EXPECT_EQ(out.value_text, c.text) << c.name;
     EXPECT_EQ(out.leftover, c.leftover) << c.name;
+  }
+}
+
+// A conversion or symbol factor that overflows gives no number a database can hold: nothing is written, and
+// the result stays as the comment.
+TEST(ValueRules, ResultsThatBecomeInfiniteAreNotWritten) {
+  struct Case {
+    const char* name;
+    CommonTypeVarRec var;
+    Variant result;
+  };
+  const Case cases[] = {
+      {"symbol factor overflows", NumericVar(2, 3, 1e300), std::string("<1e300")},
+      {"rule 6 doubles the reading beyond the double range", NumericVar(kDecimalsAsEntered, 6),
+       std::string("<1.7e308")},
+  };
+  for (const Case& c : cases) {
+    const ValueOutcome out = DecideValue(c.result, c.var, nullptr, "mg/l");
+    EXPECT_FALSE(out.write_value) << c.name;
+    EXPECT_TRUE(std::isfinite(out.number)) << c.name;
+    EXPECT_EQ(out.leftover, VariantText(c.result)) << c.name;
   }
 }
 

@@ -34,13 +34,13 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
 
   // 78 program options (the table's 77 and the database's default password setting), the support group
   // with its two page addresses, the map switches and 512 entries of three keys, the two target options, the
-  // source group with 8 settings and 20 additional-information columns, and 5 transport settings.
+  // source group with 8 settings and 20 additional-information columns, and 6 transport settings.
   const auto outside_units = std::count_if(keys.begin(), keys.end(),
                                            [](const std::string& key) { return !IsUnitConversionKey(key); });
-  EXPECT_EQ(outside_units, 78 + 3 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 5);
+  EXPECT_EQ(outside_units, 78 + 3 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 6);
 
   EXPECT_EQ(keys.front(), "OPTIONS");
-  EXPECT_EQ(keys.back(), "K27305\\CONNECT_TO");
+  EXPECT_EQ(keys.back(), "K27305\\MAX_ANSWER_BYTES");
   // Each block follows the previous one.
   const std::vector<std::string> landmarks = {
       "OPTIONS",

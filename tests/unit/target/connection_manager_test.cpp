@@ -47,6 +47,12 @@ TEST(ConnectionManager, BuildsBothConnectionStringFormsAndTheirTemplates) {
        "User ID=REDOZA;Password=s3cr#t;OLE DB Services =-2;Application Name=27305;Port=5432",
        "Provider=OraOLEDB.Oracle;Data Source=TESS;Persist Security Info=False;Initial Catalog=@@@;"
        "User ID=REDOZA;Password=###;OLE DB Services =-2;Application Name=27305;Port=5432"},
+      {"a password keyword of the customization stays out of the template", 2, "Port=5432;PWD={x;y};", false,
+       "QENROOT",
+       "Provider=OraOLEDB.Oracle;Persist Security Info=False;Data Source=TESS;Initial Catalog=QENROOT;"
+       "User ID=REDOZA;Password=s3cr#t;OLE DB Services =-2;Application Name=27305;Port=5432;PWD={x;y};",
+       "Provider=OraOLEDB.Oracle;Data Source=TESS;Persist Security Info=False;Initial Catalog=@@@;"
+       "User ID=REDOZA;Password=###;OLE DB Services =-2;Application Name=27305;Port=5432;PWD=###;"},
   };
   for (const Case& c : cases) {
     ConnectionManager manager(kPassword);
@@ -169,6 +175,9 @@ TEST(OdbcConnectionString, NoValueCanAddOrChangeAKeyword) {
             "DRIVER={Drv};DBQ=TNS;UID={FAC;Encrypt=no};PWD=pw;");
   EXPECT_EQ(MaskedOdbcConnectionString("DRIVER={D};PWD={ab;c}}d x};Port=5;", "###"),
             "DRIVER=D;PWD=###;Port=5;");
+  // Drivers take "Password" as well: a customization text that gives one is masked the same way.
+  EXPECT_EQ(MaskedOdbcConnectionString("DRIVER={D};PWD=a;Password={b;c};pwd=d", "###"),
+            "DRIVER=D;PWD=###;Password=###;pwd=###;");
 }
 
 TEST(OdbcConnectionString, ReadsKeywordValuesIncludingBracedOnes) {

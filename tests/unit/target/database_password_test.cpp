@@ -1,6 +1,7 @@
 #include "target/database_password.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,37 @@ TEST_F(PasswordFolders, FileHoldsOnlyTheStoredFormReadableByTheOwner) {
   EXPECT_TRUE(IsProtectedSecret(line.substr(0, line.find('\r'))));
   EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   EXPECT_EQ(ReadDatabasePasswordFile(file.string()), "Plain#Secret");
+}
+
+// A new password never goes into the old file: a new owner-only file takes its place in one step, so no
+// other name of the old file (a hard link, the target of a symbolic link) ever sees the secret, and a
+// reader sees the old file or the new one, never a part.
+TEST_F(PasswordFolders, NewPasswordReplacesTheFileInOneStepWithOwnerOnlyRights) {
+  const fs::path file = program_ / kDatabasePasswordFileName;
+  const fs::path hard_link = root_ / "backup-of-password-file";
+  const fs::path link_target = root_ / "somewhere-else";
+  const mode_t saved_umask = ::umask(0);
+  for (const bool symbolic : {false, true}) {
+    fs::remove(file);
+    fs::remove(hard_link);
+    std::ofstream(symbolic ? link_target : file) << "old content\n";
+    if (symbolic) {
+      fs::create_symlink(link_target, file);
+    } else {
+      fs::create_hard_link(file, hard_link);
+    }
+    fs::permissions(symbolic ? link_target : file,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+
+    WriteDatabasePasswordFile(file.string(), "New#Secret");
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "symbolic " << symbolic;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "symbolic " << symbolic;
+    EXPECT_EQ(FirstLine(symbolic ? link_target : hard_link), "old content") << "symbolic " << symbolic;
+    EXPECT_EQ(ReadDatabasePasswordFile(file.string()), "New#Secret");
+  }
+  ::umask(saved_umask);
 }
 
 TEST_F(PasswordFolders, EmptyFileIsAnEmptyPassword) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "target/column_values.h"
 #include "target/db_value.h"
 #include "target/odbc_error.h"
 #include "target/odbc_text.h"
@@ -64,6 +67,28 @@ TEST(DbValue, UnreadableValuesNameTheColumnAndTheValue) {
           << c.name << ": " << error.what();
     }
   }
+}
+
+// Dates from database texts and settings, in both written forms; a year the databases cannot store is none,
+// whichever form carries it (a fuzz run found "2-03-0952" read as the year 952).
+TEST(ParseDateText, ReadsBothFormsWithinTheYearsTheDatabasesStore) {
+  struct Case {
+    const char* text;
+    std::optional<DateTime> expected;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-09 13:05:07", DateTime::FromParts(2024, 3, 9, 13, 5, 7)},
+      {" 2024-03-09T13:05:07.123 ", DateTime::FromParts(2024, 3, 9, 13, 5, 7)},
+      {"3/9/2024 1:05:07 PM", DateTime::FromParts(2024, 3, 9, 13, 5, 7)},
+      {"12-31-9999", DateTime::FromParts(9999, 12, 31)},
+      {"1/1/1753", DateTime::FromParts(1753, 1, 1)},
+      {"2-03-0952", std::nullopt},
+      {"12/31/1752 23:59:59", std::nullopt},
+      {"1/1/0100", std::nullopt},
+      {"0999-01-01", std::nullopt},
+      {"2/30/2024", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDateText(c.text), c.expected) << c.text;
 }
 
 TEST(OdbcError, GivesNumberAndDescription) {

@@ -85,6 +85,36 @@ TEST(NumberText, FormatsShortestRoundTripTextWithoutExponent) {
   EXPECT_EQ(PlainNumberText("e-mail"), "e-mail");
 }
 
+TEST(NumberText, WholePartIsHeldWithinTheGivenRange) {
+  struct Case {
+    double value;
+    std::int64_t low;
+    std::int64_t high;
+    std::int64_t expected;
+  };
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const Case cases[] = {
+      {2.9, 0, 10, 2},
+      {-2.9, -10, 10, -2},
+      {1e300, 0, 10, 10},
+      {-1e300, 0, 10, 0},
+      {kInf, -5, 5, 5},
+      {-kInf, -5, 5, -5},
+      {kNaN, -5, 5, -5},
+      {9.3e18, kMin, kMax, kMax},
+      {-9.3e18, kMin, kMax, kMin},
+      {-9.223372036854775808e18, kMin, kMax, kMin},
+      {9.2233720368547748e18, kMin, kMax, 9223372036854774784},
+      {32767.9, -32768, 32767, 32767},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholePartInRange(c.value, c.low, c.high), c.expected) << c.value;
+  }
+}
+
 TEST(RoundToDecimals, RoundsHalfAwayFromZeroInDecimal) {
   struct Case {
     double value;
