@@ -1,8 +1,8 @@
 #pragma once
-// The workload of the import benchmark, shared with the tests that prove a run's stored results: the "demo" data
-// set of the database stand-in (three facilities of twelve variables; bench sample definitions for two of them)
-// fed by a nimbra-sim tenant of three plants with three locations of four parameters each, read hourly, with
-// notes, value symbols and location log entries.
+// The workload of the import benchmark, shared with the tests that prove a run's stored results: the "demo"
+// data set of the database stand-in (three facilities of twelve variables; bench sample definitions for two
+// of them) fed by a nimbra-sim tenant of three plants with three locations of four parameters each, read
+// hourly, with notes, value symbols and location log entries.
 
 #include <string>
 #include <vector>

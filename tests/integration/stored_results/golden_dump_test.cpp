@@ -1,7 +1,7 @@
 // What an import stores is fixed row by row in golden files: every table that a first import of a small bench
 // workload writes, and the same tables after a second import of the same window, in both database layouts.
-// After a change that is meant to change stored results, run this program with K27305_UPDATE_GOLDEN=1 to write
-// the files anew, and review their difference.
+// After a change that is meant to change stored results, run this program with K27305_UPDATE_GOLDEN=1 to
+// write the files anew, and review their difference.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST_P(GoldenDump, FirstAndSecondImportStoreTheGoldenRows) {
   const std::string dump = "# after the first import\n" + first + "# after the second import\n" + second;
 
   const std::string& path = kGoldenFile;
-  if (const char* update = std::getenv("K27305_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+  if (const char* update = std::getenv("K27305_UPDATE_GOLDEN");
+      update != nullptr && std::string(update) == "1") {
     WriteWholeFile(path, dump);
     GTEST_SKIP() << "wrote " << path;
   }

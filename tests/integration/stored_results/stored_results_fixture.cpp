@@ -4,11 +4,10 @@
 #include <ctime>
 #include <utility>
 
-#include "stored_tables.h"
-
 #include "config/app_config.h"
 #include "import/common_import.h"
 #include "log/app_log.h"
+#include "stored_tables.h"
 #include "support/program_setup.h"
 #include "util/clock.h"
 #include "util/process_flags.h"
@@ -42,10 +41,12 @@ void StoredResultsTest::SetUp() {
   UseDatabase(Db());
   UseCloud(WorkloadSim());
   UseLog(folder_.Path(), 0, true);
-  for (const auto& [key, value] :
-       {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"}, {"SOURCE\\RECOVERY\\SECONDS", "0"},
-        {"TARGET\\RECOVERY\\ATTEMPTS", "2"}, {"TARGET\\RECOVERY\\SECONDS", "0"},
-        {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"}, {"K27305\\QUILLET", "TRUE"}}) {
+  for (const auto& [key, value] : {std::pair{"SOURCE\\RECOVERY\\ATTEMPTS", "2"},
+                                   {"SOURCE\\RECOVERY\\SECONDS", "0"},
+                                   {"TARGET\\RECOVERY\\ATTEMPTS", "2"},
+                                   {"TARGET\\RECOVERY\\SECONDS", "0"},
+                                   {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"},
+                                   {"K27305\\QUILLET", "TRUE"}}) {
     AppConfig().item(key, value);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// An import run of the small bench workload into a database stand-in of the test's layout, as the service runs it
-// (so that the facilities' last-run dates are stored too). Each test starts from the data set as it was loaded.
+// An import run of the small bench workload into a database stand-in of the test's layout, as the service
+// runs it (so that the facilities' last-run dates are stored too). Each test starts from the data set as it
+// was loaded.
 
 #include <gtest/gtest.h>
 

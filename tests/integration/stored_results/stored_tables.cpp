@@ -76,7 +76,8 @@ std::string DumpTable(const TessaryDb& db, const std::string& target, const std:
 void EmptyStoredResults(const TessaryDb& db) {
   std::string tables;
   for (const std::string& table : FacilityTables()) tables += (tables.empty() ? "" : ", ") + table;
-  for (const std::string& facility : db.Facilities()) db.Exec(facility, "truncate " + tables + " restart identity");
+  for (const std::string& facility : db.Facilities())
+    db.Exec(facility, "truncate " + tables + " restart identity");
 }
 
 std::string DumpStoredResults(const TessaryDb& db) {

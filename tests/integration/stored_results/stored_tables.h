@@ -12,7 +12,8 @@ namespace k27305::testing {
 // workload's own dates) show as "<written>" and what describes the machine of the run as "<host>".
 std::string DumpStoredResults(const TessaryDb& db);
 
-// Empties the facility tables of the dump, numbering their rows from 1 again, as in a freshly loaded data set.
+// Empties the facility tables of the dump, numbering their rows from 1 again, as in a freshly loaded data
+// set.
 void EmptyStoredResults(const TessaryDb& db);
 
 }  // namespace k27305::testing
