@@ -28,13 +28,14 @@ std::string DurabilityName(Durability durability) {
 std::string K27305Binary() { return testing::BuiltBinary("src/cli/k27305"); }
 std::string ReplayBinary() { return testing::BuiltBinary("bench/bench-replay"); }
 
-BenchDatabase::BenchDatabase(Durability durability)
+BenchDatabase::BenchDatabase(Durability durability, bool log_statements)
     : db_(std::make_unique<testing::TessaryDb>(testing::DbLayout::SqlServer, "demo")) {
   const std::string on_off = durability == Durability::kFsyncOn ? "on" : "off";
   RunOrThrow(
       {TessaryDbScript(),
        {"settings", "--dir", db_->Folder(), "fsync=" + on_off, "synchronous_commit=" + on_off,
-        "full_page_writes=" + on_off, "log_statement=all", "log_line_prefix=" + std::string(kLogLinePrefix)},
+        "full_page_writes=" + on_off, std::string("log_statement=") + (log_statements ? "all" : "none"),
+        "log_line_prefix=" + std::string(kLogLinePrefix)},
        {},
        ""},
       "setting the stand-in's durability");
@@ -58,8 +59,8 @@ std::string BenchDatabase::ReplayConnectionString() const {
 double BenchDatabase::ServerCpuSeconds() const { return bench::ServerCpuSeconds(db_->Folder()); }
 
 BenchProgramFolder::BenchProgramFolder(const std::string& path, const testing::TessaryDb& db,
-                                       const testing::NimbraSim& sim)
-    : path_(path) {
+                                       const testing::NimbraSim& sim, std::string program)
+    : path_(path), program_(std::move(program)) {
   std::filesystem::create_directories(path_);
   const std::vector<std::pair<std::string, std::string>> settings = {
       {"CORVANETESSARY\\CORVANETESSARY_CONNECTION_DBTYPE", std::to_string(db.DbType())},
@@ -75,12 +76,10 @@ BenchProgramFolder::BenchProgramFolder(const std::string& path, const testing::T
   for (const auto& [key, value] : settings) {
     if (!Set(key, value)) throw std::runtime_error("the program refused the setting " + key);
   }
-  RunOrThrow({K27305Binary(),
-              {"config", "set-password", "--database"},
-              {{"K27305_HOME", path_}},
-              db.Password() + "\n"},
-             "setting the database password");
-  RunOrThrow({K27305Binary(),
+  RunOrThrow(
+      {program_, {"config", "set-password", "--database"}, {{"K27305_HOME", path_}}, db.Password() + "\n"},
+      "setting the database password");
+  RunOrThrow({program_,
               {"config", "set-password", "K27305\\NIMBRA_PWD"},
               {{"K27305_HOME", path_}},
               std::string(kBenchNimbraPassword) + "\n"},
@@ -88,7 +87,7 @@ BenchProgramFolder::BenchProgramFolder(const std::string& path, const testing::T
 }
 
 bool BenchProgramFolder::Set(const std::string& key, const std::string& value) const {
-  return testing::RunProgram({K27305Binary(), {"config", "set", key, value}, {{"K27305_HOME", path_}}, ""})
+  return testing::RunProgram({program_, {"config", "set", key, value}, {{"K27305_HOME", path_}}, ""})
              .exit_code == 0;
 }
 

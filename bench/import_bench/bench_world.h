@@ -20,7 +20,8 @@ std::string DurabilityName(Durability durability);
 
 class BenchDatabase {
  public:
-  explicit BenchDatabase(Durability durability);
+  // With `log_statements`, the server logs every statement it runs.
+  BenchDatabase(Durability durability, bool log_statements);
 
   const testing::TessaryDb& Db() const { return *db_; }
   // Bytes of the server's log so far, and the log from such a mark on.
@@ -37,7 +38,9 @@ class BenchDatabase {
 // A program folder (K27305_HOME) whose configuration points at the two stand-ins.
 class BenchProgramFolder {
  public:
-  BenchProgramFolder(const std::string& path, const testing::TessaryDb& db, const testing::NimbraSim& sim);
+  // `program` is the k27305 binary whose configuration it is.
+  BenchProgramFolder(const std::string& path, const testing::TessaryDb& db, const testing::NimbraSim& sim,
+                     std::string program);
 
   const std::string& Path() const { return path_; }
   // Sets a configuration value with the command line; false when the program refuses it.
@@ -47,12 +50,14 @@ class BenchProgramFolder {
 
  private:
   std::string path_;
+  std::string program_;
 };
 
 // The account the benchmark imports with (nimbra-sim's default account).
 inline constexpr const char* kBenchNimbraUser = "lab.user@acme.test";
 inline constexpr const char* kBenchNimbraPassword = "Lab&Pass=1 +x";
 
+// The command line of this build, and the replay tool.
 std::string K27305Binary();
 std::string ReplayBinary();
 

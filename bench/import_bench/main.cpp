@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "import_bench/bench_world.h"
 #include "import_bench/import_bench.h"
 #include "support/temp_folder.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     options.scale = PositiveFromEnvironment("BENCH_SCALE", 1);
     options.rounds = PositiveFromEnvironment("BENCH_ROUNDS", 3);
     options.days = PositiveFromEnvironment("BENCH_DAYS", 31);
+    const char* program = std::getenv("BENCH_PROGRAM");
+    options.program = program != nullptr && *program != '\0' ? program : k27305::bench::K27305Binary();
     options.work_folder = work.Path();
     k27305::bench::ImportBench bench(options);
     const k27305::bench::BenchReport report = bench.Run();

@@ -1,11 +1,12 @@
 // bench-replay: the bare cost of what an import sent, for the import benchmark.
 //
-//   bench-replay sql  --log FILE --connect ODBC-STRING [--only FILE] [--changes FILE]
+//   bench-replay sql  --log FILE --connect ODBC-STRING [--only FILE] [--changes FILE] [--group N]
 //   bench-replay http --log FILE --port N --ca FILE --password TEXT --client-secret TEXT
 //
 // "sql" replays the statements of a piece of the database stand-in's statement log (the connection string
 // names "{database}" and "{user}"); --only replays just the statement positions listed in FILE, --changes
-// writes the positions of the statements that changed rows. "http" replays a piece of nimbra-sim's request
+// writes the positions of the statements that changed rows, --group commits every N statements of a
+// connection instead of each one. "http" replays a piece of nimbra-sim's request
 // log. Either prints one JSON line with what it measured.
 
 #include <cstdlib>
@@ -49,13 +50,16 @@ std::string Required(const std::map<std::string, std::string>& options, const st
 
 int ReplaySql(const std::map<std::string, std::string>& options) {
   const std::vector<LoggedStatement> statements = ReadStatementLog(ReadFile(Required(options, "--log")));
-  std::optional<std::set<std::size_t>> only;
+  SqlReplayOptions replay;
+  replay.connect = Required(options, "--connect");
   if (const auto file = options.find("--only"); file != options.end()) {
-    only.emplace();
+    replay.only.emplace();
     std::istringstream positions(ReadFile(file->second));
-    for (std::size_t position; positions >> position;) only->insert(position);
+    for (std::size_t position; positions >> position;) replay.only->insert(position);
   }
-  const SqlReplayResult result = ReplayStatements(statements, Required(options, "--connect"), only);
+  if (const auto group = options.find("--group"); group != options.end())
+    replay.group = std::stoul(group->second);
+  const SqlReplayResult result = ReplayStatements(statements, replay);
   if (const auto file = options.find("--changes"); file != options.end()) {
     std::ofstream out(file->second);
     for (const std::size_t position : result.changing) out << position << '\n';

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -34,6 +35,7 @@ struct Prepared {
 
 struct Target {
   OdbcConnection connection;
+  std::size_t uncommitted = 0;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> prepared;
   std::map<std::string, std::string>
       routine_modes;  // routine -> its argument modes ("iio..."; empty: all in)
@@ -189,10 +191,25 @@ std::string WithQuestionMarks(const std::string& sql, std::vector<std::size_t>& 
   return text;
 }
 
-SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements, const std::string& connect,
-                                 const std::optional<std::set<std::size_t>>& only) {
+void SetAutocommit(Target& target, bool on) {
+  SQLSetConnectAttr(
+      target.connection.Handle(), SQL_ATTR_AUTOCOMMIT,
+      reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+      0);
+}
+
+void Commit(Target& target) {
+  SQLEndTran(SQL_HANDLE_DBC, target.connection.Handle(), SQL_COMMIT);
+  target.uncommitted = 0;
+}
+
+SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements,
+                                 const SqlReplayOptions& options) {
+  const std::string& connect = options.connect;
   const auto replayed = [&](std::size_t position) {
-    return !LeftOutOfReplays(statements[position].sql) && (!only || only->count(position) > 0);
+    const std::string& sql = statements[position].sql;
+    return !LeftOutOfReplays(sql) && !(options.group > 0 && IsTransactionControl(sql)) &&
+           (!options.only || options.only->count(position) > 0);
   };
   std::map<std::pair<std::string, std::string>, Target> targets;
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -203,6 +220,7 @@ SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements,
     target.connection.ConnectionString(
         Replaced(Replaced(connect, "{database}", key.first), "{user}", key.second));
     target.connection.Open();
+    if (options.group > 0) SetAutocommit(target, false);
   }
 
   // The argument modes of the routines, looked up before the clock starts: the import knew them.
@@ -228,6 +246,10 @@ SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements,
     } else if (IsTransactionControl(logged.sql) || (MayChangeRows(logged.sql) && *rows != 0)) {
       result.changing.push_back(i);
     }
+    if (options.group > 0 && ++target.uncommitted >= options.group) Commit(target);
+  }
+  for (auto& [key, target] : targets) {
+    if (options.group > 0) Commit(target);
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return result;

@@ -20,11 +20,19 @@ struct SqlReplayResult {
       changing;  // positions of the statements that changed rows, transaction control included
 };
 
-// `connect` is an ODBC connection string in which "{database}" and "{user}" stand for a statement's own.
-// What LeftOutOfReplays names is left out; with `only`, every statement
-// whose position is not in it as well.
-SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements, const std::string& connect,
-                                 const std::optional<std::set<std::size_t>>& only);
+struct SqlReplayOptions {
+  // `connect` is an ODBC connection string in which "{database}" and "{user}" stand for a statement's own.
+  std::string connect;
+  // Replays only the statements at these positions.
+  std::optional<std::set<std::size_t>> only;
+  // Commits every `group` statements of a connection instead of each one (the logged transaction control is
+  // then left out); 0 keeps the logged commits.
+  std::size_t group = 0;
+};
+
+// What LeftOutOfReplays names is always left out.
+SqlReplayResult ReplayStatements(const std::vector<LoggedStatement>& statements,
+                                 const SqlReplayOptions& options);
 
 // The text with each "$n" marker outside quotes replaced by "?", and the n of each marker in order.
 std::string WithQuestionMarks(const std::string& sql, std::vector<std::size_t>& markers);
