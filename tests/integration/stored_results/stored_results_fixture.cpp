@@ -46,6 +46,7 @@ void StoredResultsTest::SetUp() {
                                    {"TARGET\\RECOVERY\\ATTEMPTS", "2"},
                                    {"TARGET\\RECOVERY\\SECONDS", "0"},
                                    {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"},
+                                   {"OPTIONS\\SKIP_UNCHANGED_VALUES", "NO"},
                                    {"K27305\\QUILLET", "TRUE"}}) {
     AppConfig().item(key, value);
   }
@@ -56,11 +57,13 @@ void StoredResultsTest::TearDown() {
   AppFlags().IsNTService = false;
 }
 
-bool StoredResultsTest::RunImport() const {
+bool StoredResultsTest::RunImport(ImportStatistics* statistics) const {
   CommonVarGatherer gatherer =
       GatherForImport(Db(), kBenchFacilities, Workload().WindowStart(), Workload().WindowEnd(), false);
   CommonImport run(DefaultClock(), AppStop(), nullptr);
-  return run.StartImport(gatherer, false);
+  const bool ok = run.StartImport(gatherer, false);
+  if (statistics != nullptr) *statistics = run.Statistics();
+  return ok;
 }
 
 }  // namespace k27305::testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "import/import_statistics.h"
 #include "support/bench_workload.h"
 #include "support/nimbra_sim.h"
 #include "support/stand_ins.h"
@@ -26,7 +27,7 @@ class StoredResultsTest : public ::testing::TestWithParam<DbLayout> {
   // The stand-in of the layout, shared by the tests of the program.
   TessaryDb& Db() const;
   // One import of the workload's window; true when the run succeeded.
-  bool RunImport() const;
+  bool RunImport(ImportStatistics* statistics = nullptr) const;
 
  private:
   TempFolder folder_{"k27305-stored-results"};
