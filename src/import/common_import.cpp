@@ -25,10 +25,16 @@ namespace {
 
 constexpr std::string_view kDefaultDateTimeText = "mm/dd/yyyy HH:nn:ss";
 
+// "YES" leaves values that are already stored as they would be written alone.
+bool SkipUnchangedValues() { return AppConfig().item("OPTIONS\\SKIP_UNCHANGED_VALUES") == "YES"; }
+
 }  // namespace
 
-CommonImport::CommonImport(const Clock& clock, const StopRequest& stop, std::unique_ptr<ImportWriterFactory> writers)
-    : clock_(clock), stop_(stop), writers_(writers ? std::move(writers) : MakeDatabaseWriterFactory(clock)) {
+CommonImport::CommonImport(const Clock& clock, const StopRequest& stop,
+                           std::unique_ptr<ImportWriterFactory> writers)
+    : clock_(clock),
+      stop_(stop),
+      writers_(writers ? std::move(writers) : MakeDatabaseWriterFactory(clock, SkipUnchangedValues())) {
   dont_overwrite_ = AppConfig().item("OPTIONS\\DONT_OVERWRITE_TESSARY") == "YES";
   if (dont_overwrite_) LogActivity("Configuration set to 'Not' overwrite TESSARY data", 0);
 }
@@ -91,6 +97,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   LogActivity("Loading records from source ...", 0);
   if (ReadSourceWithRecovery(*source_, stats_, stop_)) {
     LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
+    if (const auto span = source_->CollectedDates()) writer_->CollectedSpan(span->first, span->second);
     if (!WalkRecords(facility)) return false;
     // A test run writes nothing, so the next real run must start where the last real one ended.
     if (!source_->HoldLastRundate() && AppFlags().IsNTService && !test_mode_ &&
