@@ -14,6 +14,7 @@
 #include "target/common_var_gatherer.h"
 #include "target/facility_write_state.h"
 #include "target/import_writer.h"
+#include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "util/number_text.h"
 #include "util/process_flags.h"
@@ -106,6 +107,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
     }
   }
   writer_.reset();
+  own_connection_.reset();
   return true;
 }
 
@@ -243,9 +245,18 @@ void CommonImport::UpdateBenchSample(const CommonTypeVarRec& var, DateTime colle
   }
 }
 
-std::string CommonImport::WriteLogPrefix(const CommonTypeVarRec& var) const {
-  return writer_->Results().PerfromedWriteDateStamp.Format("mm/dd/yyyy HH:nn") + "  " + var.gFacilID() + ":" +
-         std::to_string(var.gNumber()) + "\t" + var.gName() + "\t";
+std::string CommonImport::WriteLogPrefix(const CommonTypeVarRec& var) {
+  // The records come in date order, so one date text serves many lines.
+  const DateTime date = writer_->Results().PerfromedWriteDateStamp;
+  if (date != prefix_date_ || prefix_date_text_.empty()) {
+    prefix_date_text_ = date.Format("mm/dd/yyyy HH:nn");
+    prefix_date_ = date;
+  }
+  std::string prefix;
+  prefix.reserve(prefix_date_text_.size() + var.gFacilID().size() + var.gName().size() + 16);
+  prefix.append(prefix_date_text_).append("  ").append(var.gFacilID()).append(":");
+  prefix.append(std::to_string(var.gNumber())).append("\t").append(var.gName()).append("\t");
+  return prefix;
 }
 
 void CommonImport::LogValueWrite(const CommonTypeVarRec& var, std::string_view value_text) {
