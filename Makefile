@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-unit test-clang test-sanitize fuzz demo clean
+.PHONY: deps configure build test test-unit test-clang test-sanitize fuzz demo bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,6 +47,12 @@ fuzz: deps
 
 demo: build
 	bash scripts/demo.sh $(BUILD_DIR)
+
+# The import benchmark (not part of make test): BENCH_SCALE=1|2|4, BENCH_ROUNDS (default 3).
+bench: deps
+	cmake -S . -B $(BUILD_DIR) -DK27305_BUILD_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target import-bench
+	$(BUILD_DIR)/bench/import-bench --out $(BUILD_DIR)/bench/results.json
 
 clean:
 	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)

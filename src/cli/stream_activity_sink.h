@@ -8,18 +8,21 @@
 
 namespace k27305::cli {
 
-// Shows the activity lines of a command as they happen, and remembers whether the run's statistics block
-// went by.
+// Shows the activity lines of a command as they happen (a terminal shows each line at once; a pipe or file
+// takes them in blocks, as from any other tool), and remembers whether the run's statistics block went by.
 class StreamActivitySink final : public ActivitySink {
  public:
   explicit StreamActivitySink(std::ostream& out) : out_(out) { SetActivitySink(this); }
-  ~StreamActivitySink() override { SetActivitySink(nullptr); }
+  ~StreamActivitySink() override {
+    SetActivitySink(nullptr);
+    out_.flush();
+  }
   StreamActivitySink(const StreamActivitySink&) = delete;
   StreamActivitySink& operator=(const StreamActivitySink&) = delete;
 
   void AddActivityLine(std::string_view line) override {
     if (line == "Session Statistics :") saw_statistics_ = true;
-    out_ << line << std::endl;
+    out_ << line << '\n';
   }
   bool SawStatistics() const { return saw_statistics_; }
 

@@ -16,6 +16,7 @@
 #include "target/common_var_gatherer.h"
 #include "target/facility_write_state.h"
 #include "target/import_writer.h"
+#include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "util/number_text.h"
 #include "util/process_flags.h"
@@ -27,10 +28,16 @@ namespace {
 
 constexpr std::string_view kDefaultDateTimeText = "mm/dd/yyyy HH:nn:ss";
 
+// "YES" leaves values that are already stored as they would be written alone.
+bool SkipUnchangedValues() { return AppConfig().item("OPTIONS\\SKIP_UNCHANGED_VALUES") == "YES"; }
+
 }  // namespace
 
-CommonImport::CommonImport(const Clock& clock, const StopRequest& stop, std::unique_ptr<ImportWriterFactory> writers)
-    : clock_(clock), stop_(stop), writers_(writers ? std::move(writers) : MakeDatabaseWriterFactory(clock)) {
+CommonImport::CommonImport(const Clock& clock, const StopRequest& stop,
+                           std::unique_ptr<ImportWriterFactory> writers)
+    : clock_(clock),
+      stop_(stop),
+      writers_(writers ? std::move(writers) : MakeDatabaseWriterFactory(clock, SkipUnchangedValues())) {
   dont_overwrite_ = AppConfig().item("OPTIONS\\DONT_OVERWRITE_TESSARY") == "YES";
   if (dont_overwrite_) LogActivity("Configuration set to 'Not' overwrite TESSARY data", 0);
 }
@@ -95,6 +102,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   LogActivity("Loading records from source ...", 0);
   if (ReadSourceWithRecovery(*source_, stats_, stop_)) {
     LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
+    if (const auto span = source_->CollectedDates()) writer_->CollectedSpan(span->first, span->second);
     if (!WalkRecords(facility)) return false;
     // A test run writes nothing, so the next real run must start where the last real one ended.
     if (!source_->HoldLastRundate() && AppFlags().IsNTService && !test_mode_ &&
@@ -103,6 +111,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
     }
   }
   writer_.reset();
+  own_connection_.reset();
   return true;
 }
 
@@ -247,9 +256,18 @@ void CommonImport::UpdateBenchSample(const CommonTypeVarRec& var, DateTime colle
   }
 }
 
-std::string CommonImport::WriteLogPrefix(const CommonTypeVarRec& var) const {
-  return writer_->Results().PerfromedWriteDateStamp.Format("mm/dd/yyyy HH:nn") + "  " + var.gFacilID() + ":" +
-         std::to_string(var.gNumber()) + "\t" + var.gName() + "\t";
+std::string CommonImport::WriteLogPrefix(const CommonTypeVarRec& var) {
+  // The records come in date order, so one date text serves many lines.
+  const DateTime date = writer_->Results().PerfromedWriteDateStamp;
+  if (date != prefix_date_ || prefix_date_text_.empty()) {
+    prefix_date_text_ = date.Format("mm/dd/yyyy HH:nn");
+    prefix_date_ = date;
+  }
+  std::string prefix;
+  prefix.reserve(prefix_date_text_.size() + var.gFacilID().size() + var.gName().size() + 16);
+  prefix.append(prefix_date_text_).append("  ").append(var.gFacilID()).append(":");
+  prefix.append(std::to_string(var.gNumber())).append("\t").append(var.gName()).append("\t");
+  return prefix;
 }
 
 void CommonImport::LogValueWrite(const CommonTypeVarRec& var, std::string_view value_text) {

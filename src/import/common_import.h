@@ -23,6 +23,7 @@ namespace k27305 {
 
 class CommonVarGatherer;
 class CustomSource;
+class OdbcConnection;
 
 // One import run into the Tessary database: facility by facility, the source records of the facility's window
 // are matched to variables, turned into values and comments and written, with retries on lost connections.
@@ -57,13 +58,16 @@ class CommonImport {
   // Runs `write` until it succeeds, destroying the writer's connection and waiting between tries.
   template <typename Write>
   bool RetryTargetWrite(Write write);
-  bool ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& date) const;
+  bool ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& date);
+  // The run's own connection to a facility, for its stored-value tests and logbook entries: opened on first
+  // use and kept while the run is in that facility; none when it cannot be opened.
+  OdbcConnection* OwnConnection(std::string_view facility);
   void UpdateBenchSample(const CommonTypeVarRec& var, DateTime collected_date, const CommonTypeLimsMatchRec& rec);
   std::optional<HashTable<std::string>> AdditionalInfo(const CommonTypeLimsMatchRec& rec,
                                                        const CommonTypeVarRec& var) const;
   void LogValueWrite(const CommonTypeVarRec& var, std::string_view value_text);
   void LogCommentWrite(const CommonTypeVarRec& var, std::string_view comment);
-  std::string WriteLogPrefix(const CommonTypeVarRec& var) const;
+  std::string WriteLogPrefix(const CommonTypeVarRec& var);
   void WriteLogbookEntry(int logbook_id, std::string_view facility, DateTime date, std::string_view comment);
   void FinishSource();
 
@@ -77,8 +81,12 @@ class CommonImport {
   std::unique_ptr<CustomSource> source_;
   std::unique_ptr<ImportWriterFactory> writers_;
   std::unique_ptr<ImportWriter> writer_;
+  std::string own_facility_;
+  std::unique_ptr<OdbcConnection> own_connection_;  // of own_facility_
   CommonUnitConvert converter_;
   ImportStatistics stats_;
+  DateTime prefix_date_;          // of prefix_date_text_, the date part of the last write log line
+  std::string prefix_date_text_;
   std::chrono::steady_clock::time_point started_;
 };
 

@@ -33,11 +33,22 @@ std::string LogExcerpt(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-bool CommonImport::ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& date) const {
-  try {
+OdbcConnection* CommonImport::OwnConnection(std::string_view facility) {
+  if (!own_connection_ || own_facility_ != facility) {
+    own_connection_.reset();
     std::string error_text;
-    auto connection = OpenFacilityConnection(var.gFacilID(), error_text);
-    if (!connection) return false;
+    std::optional<OdbcConnection> opened = OpenFacilityConnection(facility, error_text);
+    if (!opened) return nullptr;
+    own_connection_ = std::make_unique<OdbcConnection>(std::move(*opened));
+    own_facility_ = std::string(facility);
+  }
+  return own_connection_.get();
+}
+
+bool CommonImport::ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& date) {
+  try {
+    OdbcConnection* connection = OwnConnection(var.gFacilID());
+    if (connection == nullptr) return false;
     date = VarTypeIsDay(var.gVarType()) ? date.DateOnly()
                                         : CommonFacilityWriter::NormalizeDateForVarType(date, var.gVarType());
     const std::string sql = "Select VARID from " + VarTypeValueTable(var.gVarType()) +
@@ -45,6 +56,7 @@ bool CommonImport::ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& dat
                             " AND DATESTAMP= " + SqlDateLiteral(date, AppTessary().db_type);
     return connection->Query(sql).RecordCount() > 0;
   } catch (const std::exception&) {
+    own_connection_.reset();  // a lost connection is opened anew next time
     return false;
   }
 }
@@ -52,9 +64,8 @@ bool CommonImport::ValueAlreadyStored(const CommonTypeVarRec& var, DateTime& dat
 void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, DateTime date,
                                      std::string_view comment) {
   try {
-    std::string error_text;
-    auto connection = OpenFacilityConnection(facility, error_text);
-    if (!connection) return;
+    OdbcConnection* connection = OwnConnection(facility);
+    if (connection == nullptr) return;
     const DateTime day = date.DateOnly();
     // The entry's time of day, on day zero.
     const DateTime time = DateTime::FromSerialSeconds(date.SecondsOfDay());
@@ -83,7 +94,8 @@ void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, 
       LogActivity("Updated Logbook Entry " + tail, 0);
     }
   } catch (const std::exception&) {
-    // A logbook entry that cannot be written does not stop the run.
+    // A logbook entry that cannot be written does not stop the run; a lost connection is opened anew.
+    own_connection_.reset();
   }
 }
 

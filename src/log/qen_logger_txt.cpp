@@ -127,13 +127,18 @@ void QENLoggerTXT::WriteLogLocked(std::string_view what, int level, DateTime now
 
 void QENLoggerTXT::WriteLineLocked(std::string_view what, DateTime now) {
   if (!file_) return;
-  std::string line = now.Format("hh:mm:ss");
-  line += " : ";
-  line += what;
-  line += "\r\n";
-  // A failed write loses this line only; the program goes on.
-  std::fwrite(line.data(), 1, line.size(), file_.get());
-  if (flush_each_line_) std::fflush(file_.get());
+  // Lines come many to the second: the time text is made once per second.
+  if (now != stamped_at_ || stamp_.empty()) {
+    stamp_ = now.Format("hh:mm:ss") + " : ";
+    stamped_at_ = now;
+  }
+  // A failed write loses this line only; the program goes on. The pieces go through the file's buffer, so a
+  // long message is not copied first.
+  std::FILE* file = file_.get();
+  std::fwrite(stamp_.data(), 1, stamp_.size(), file);
+  std::fwrite(what.data(), 1, what.size(), file);
+  std::fwrite("\r\n", 1, 2, file);
+  if (flush_each_line_) std::fflush(file);
 }
 
 bool QENLoggerTXT::EnsureOpenLocked(DateTime now) {

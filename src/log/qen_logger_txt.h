@@ -96,6 +96,8 @@ class QENLoggerTXT {
 
   std::unique_ptr<std::FILE, FileCloser> file_;
   bool flush_each_line_ = false;
+  DateTime stamped_at_;
+  std::string stamp_;  // "hh:mm:ss : " of stamped_at_
   std::string file_name_;
   DateTime file_day_;
 

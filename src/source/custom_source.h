@@ -14,6 +14,8 @@
 #include "source/cloud_data_request.h"
 #include "source/common_type_lims_match_rec.h"
 #include "source/http_session.h"
+#include "source/nimbra_reference.h"
+#include "source/source_records.h"
 #include "source/transport_settings.h"
 #include "target/common_var_gatherer.h"
 #include "util/date_time.h"
@@ -57,13 +59,17 @@ class CustomSource {
   // A whole read of the window; executionErrorOccured is true unless it ran to its end.
   void ReadLIMSdata(bool& executionErrorOccured);
   long RecordCount() const;
+  // The collected dates of the first and the last record (the records come in date order); none without
+  // records.
+  std::optional<std::pair<DateTime, DateTime>> CollectedDates() const;
   // True when the cursor is at or past RecordCount.
   bool EOF_LimsRec() const;
-  // The record at the cursor, lent until the reader is destroyed; nullptr at the end.
+  // The record at the cursor, lent until the cursor moves; nullptr at the end.
   const CommonTypeLimsMatchRec* Get_LimsRec() const;
   void MoveNext_LimsRec();
   // A read appends to the records of earlier reads; the import run empties them before each facility's
-  // read so that a facility walks only what was read for its own window.
+  // read so that a facility walks only what was read for its own window. Records of a whole read are kept
+  // aside: a next read of the same window after it uses them again instead of fetching them anew.
   void DiscardRecords();
   // Resets HoldLastRundate and sets up the logbook cross-reference of that facility.
   void PrepareForNextFacility(const std::string& facilityName);
@@ -138,9 +144,22 @@ class CustomSource {
   std::string access_token_;
   HttpSession session_;
 
-  // The records of all reads so far and the cursor of the walk.
-  std::vector<CommonTypeLimsMatchRec> records_;
+  // The records of all reads so far, the cursor of the walk and the record lent at it.
+  SourceRecords records_;
   std::size_t cursor_ = 0;
+  mutable std::optional<CommonTypeLimsMatchRec> lent_;
+  mutable std::size_t lent_at_ = 0;
+
+  // The last read that ran to its end onto no records, and what its logbook cross-reference was made of,
+  // while its records are kept aside for a read of the same window.
+  struct WholeRead {
+    DateTime start;
+    DateTime end;
+    NimbraReference reference;
+    std::optional<std::vector<CustomBenchSheet>> bench_sheets;  // none: the answer was empty
+  };
+  std::optional<WholeRead> whole_read_;
+  SourceRecords kept_records_;
 
   // --- The read's own state: custom_source_read.cpp ---
  public:
@@ -160,6 +179,10 @@ class CustomSource {
   };
   // The steps of a read in their order; false when there is nothing to import into. Each throws on failure.
   bool ReadSource(ReadState& state);
+  // Uses the records kept aside when they were read for the same window; false when there are none to use.
+  bool ReuseWholeRead();
+  void BuildXref(const std::optional<std::vector<CustomBenchSheet>>& sheets,
+                 const NimbraReference& reference);
   void ReadReferenceAnswers(ReadState& state);
   bool ReadVariableKeys(ReadState& state);
   void FetchSelectedMeasurements(ReadState& state);

@@ -29,10 +29,12 @@ namespace k27305 {
 // What one read gathers before it builds the records.
 struct CustomSource::ReadState {
   NimbraReference reference;
+  // Takes each standard-measurement answer as it arrives, finishes the records when the reference is
+  // complete.
+  MeasurementTranslator translator{reference};
   // Upper-cased, trimmed LIMS location and test of every variable, joined by kKeySeparator.
   std::unordered_set<std::string> variable_keys;
-  // Standard-measurement answers of the selected location parameters, in their order.
-  std::vector<std::string> measurement_answers;
+  std::optional<std::vector<CustomBenchSheet>> bench_sheets;  // none: the answer was empty
   std::string option_values;
   std::string log_entries;
   std::string users;
@@ -113,17 +115,33 @@ void CustomSource::VariableKeys(std::vector<std::pair<std::string, std::string>>
 
 long CustomSource::RecordCount() const { return static_cast<long>(records_.size()); }
 
+std::optional<std::pair<DateTime, DateTime>> CustomSource::CollectedDates() const {
+  if (records_.empty()) return std::nullopt;
+  return std::pair{records_[0].collected, records_[records_.size() - 1].collected};
+}
+
 bool CustomSource::EOF_LimsRec() const { return cursor_ >= records_.size(); }
 
 const CommonTypeLimsMatchRec* CustomSource::Get_LimsRec() const {
-  return EOF_LimsRec() ? nullptr : &records_[cursor_];
+  if (EOF_LimsRec()) return nullptr;
+  if (!lent_ || lent_at_ != cursor_) {
+    lent_ = records_.Whole(cursor_);
+    lent_at_ = cursor_;
+  }
+  return &*lent_;
 }
 
 void CustomSource::MoveNext_LimsRec() { ++cursor_; }
 
 void CustomSource::DiscardRecords() {
-  records_.clear();
+  if (whole_read_) {
+    kept_records_ = std::move(records_);
+  } else {
+    kept_records_.Clear();
+  }
+  records_.Clear();
   cursor_ = 0;
+  lent_.reset();
 }
 
 void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
@@ -140,20 +158,57 @@ void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
 void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
   executionErrorOccured = true;
   cursor_ = 0;
+  lent_.reset();
+  if (ReuseWholeRead()) {
+    executionErrorOccured = false;
+    return;
+  }
+  whole_read_.reset();
+  kept_records_.Clear();
+  const bool onto_no_records = records_.empty();
+  const std::size_t read_from = records_.size();
+  ReadState state;
   try {
     Log(9, "ReadLIMSdata begin");
-    ReadState state;
     if (!ReadSource(state)) return;
-    std::stable_sort(records_.begin(), records_.end(),
-                     [](const CommonTypeLimsMatchRec& a, const CommonTypeLimsMatchRec& b) {
-                       return a.LimsCollectedDate < b.LimsCollectedDate;
-                     });
+    records_.SortByCollectedDate();
     executionErrorOccured = false;
+    if (onto_no_records) {
+      whole_read_ =
+          WholeRead{start_date_, end_date_, std::move(state.reference), std::move(state.bench_sheets)};
+    }
   } catch (const std::exception& error) {
     AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
   } catch (...) {
     AppLog().WriteLog("ReadLIMSdata() failed in CustomSource.", 0);
   }
+  // Measurements taken but not finished when the read failed are no records yet.
+  if (state.translator.HasUnfinished())
+    records_.Truncate(std::max(read_from, state.translator.FirstUnfinished()));
+}
+
+bool CustomSource::ReuseWholeRead() {
+  if (!whole_read_ || whole_read_->start != start_date_ || whole_read_->end != end_date_ ||
+      !records_.empty()) {
+    return false;
+  }
+  records_ = std::move(kept_records_);
+  kept_records_.Clear();
+  BuildXref(whole_read_->bench_sheets, whole_read_->reference);
+  LogActivity("Using the " + std::to_string(records_.size()) +
+                  " record(s) read for the previous facility: its window is the same.",
+              1);
+  return true;
+}
+
+void CustomSource::BuildXref(const std::optional<std::vector<CustomBenchSheet>>& sheets,
+                             const NimbraReference& reference) {
+  if (!sheets) {
+    SourceLogbookXref().Clear();
+    Log(9, "No Nimbra Custom Benchsheets found!");
+    return;
+  }
+  BuildLogbookXref(logbook_declarations_, *sheets, reference, SourceLogbookXref());
 }
 
 bool CustomSource::ReadSource(ReadState& state) {
@@ -185,14 +240,11 @@ void CustomSource::ReadReferenceAnswers(ReadState& state) {
 
   const std::string bench_sheets = GetCustomBenchSheets(access_token_);
   Status("GetCustomBenchSheets returned " + Length(bench_sheets) + " characters");
-  if (bench_sheets.empty()) {
-    SourceLogbookXref().Clear();
-    Log(9, "No Nimbra Custom Benchsheets found!");
-    return;
+  if (!bench_sheets.empty()) {
+    state.bench_sheets = ReadCustomBenchSheets(ParseAnswer(bench_sheets, "GetCustomBenchSheets"));
+    Log(9, "Parsed: " + std::to_string(state.bench_sheets->size()) + "LogBooks");
   }
-  const std::vector<CustomBenchSheet> sheets = ReadCustomBenchSheets(ParseAnswer(bench_sheets, "GetCustomBenchSheets"));
-  Log(9, "Parsed: " + std::to_string(sheets.size()) + "LogBooks");
-  BuildLogbookXref(logbook_declarations_, sheets, state.reference, SourceLogbookXref());
+  BuildXref(state.bench_sheets, state.reference);
 }
 
 bool CustomSource::ReadVariableKeys(ReadState& state) {
@@ -240,11 +292,13 @@ void CustomSource::FetchSelectedMeasurements(ReadState& state) {
     const std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
     const std::string parameter = TrimmedUpper(state.reference.ParameterName(lp.key_name));
     if (state.variable_keys.count(location + kKeySeparator + parameter) == 0) continue;
-    std::string answer = GetStandardMeasurements(access_token_, lp.id);
+    const std::string answer = GetStandardMeasurements(access_token_, lp.id);
     Status("Standard Measurement for " + location + " " + lp.key_name + " LPID=" + lp.id + " returned " +
            Length(answer) + " characters");
     AppLog().WriteLog(answer, 0);
-    state.measurement_answers.push_back(std::move(answer));
+    // Taken at once, so that only one answer's text and tree are held at a time.
+    IfAnswered(answer, "GetStandardMeasurements",
+               [&](const JsonValue& parsed) { state.translator.TakeStandardMeasurements(parsed, records_); });
   }
 }
 
@@ -271,14 +325,9 @@ void CustomSource::LoadResultRecords(ReadState& state) {
              [&](const JsonValue& answer) { reference.LoadUsers(answer, audit_user_form_ == "FIRSTLAST"); });
   Log(9, "Parsed: " + std::to_string(reference.UserCount()) + " Users");
 
-  MeasurementTranslator translator(reference);
-  for (std::string& answer : state.measurement_answers) {
-    IfAnswered(answer, "GetStandardMeasurements",
-               [&](const JsonValue& parsed) { translator.AddStandardMeasurements(parsed, records_); });
-    std::string().swap(answer);
-  }
+  state.translator.FinishMeasurements(records_);
   IfAnswered(state.log_entries, "GetLocLogEntries",
-             [&](const JsonValue& answer) { translator.AddLocationLogEntries(answer, records_); });
+             [&](const JsonValue& answer) { state.translator.AddLocationLogEntries(answer, records_); });
 }
 
 }  // namespace k27305

@@ -21,9 +21,11 @@ std::int64_t MinuteNumber(DateTime time) {
   return seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
 }
 
-// The value text of a measurement: the float value (its text form when the number is 0), else the option
-// value's text, else the text value, else empty.
-std::string MeasurementValue(const JsonObject& measurement, const NimbraReference& reference) {
+// The value of a measurement as taken: the float value (its text form when the number is 0), else the option
+// value's id (`option` is set: its text comes with the reference's option values), else the text value, else
+// empty.
+std::string TakenValue(const JsonObject& measurement, bool& option) {
+  option = false;
   if (const JsonValue* number = Member(measurement, "vf")) {
     const std::string text = ScalarText(*number, "GetStandardMeasurements answer: member \"vf\"");
     const auto parsed = number->IsNumber() ? std::optional<double>(number->AsNumber()) : ParseDouble(text);
@@ -35,7 +37,8 @@ std::string MeasurementValue(const JsonObject& measurement, const NimbraReferenc
     return parsed && number->IsNumber() ? FormatShortest(*parsed) : text;
   }
   if (Member(measurement, "vpo") != nullptr) {
-    return reference.OptionText(MemberText(measurement, "vpo", kMeasurements));
+    option = true;
+    return MemberText(measurement, "vpo", kMeasurements);
   }
   return MemberText(measurement, "wt", kMeasurements);
 }
@@ -86,15 +89,19 @@ void LogSourceRecord(const CommonTypeLimsMatchRec& record, std::size_t number, i
                     level);
 }
 
-void MeasurementTranslator::AddStandardMeasurements(const JsonValue& answer,
-                                                    std::vector<CommonTypeLimsMatchRec>& records) {
-  const JsonArray& items = AnswerItems(answer, kMeasurements);
-  records.reserve(records.size() + items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) AddMeasurement(AnswerObject(items[i], kMeasurements, i), i, records);
+void LogSourceRecord(const SourceRecords& records, std::size_t position, int level) {
+  if (AppLog().ShouldLog(level)) LogSourceRecord(records.Whole(position), position + 1, level);
 }
 
-void MeasurementTranslator::AddMeasurement(const JsonObject& measurement, std::size_t position,
-                                           std::vector<CommonTypeLimsMatchRec>& records) const {
+void MeasurementTranslator::TakeStandardMeasurements(const JsonValue& answer, SourceRecords& records) {
+  const JsonArray& items = AnswerItems(answer, kMeasurements);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    TakeMeasurement(AnswerObject(items[i], kMeasurements, i), i, records);
+  }
+}
+
+void MeasurementTranslator::TakeMeasurement(const JsonObject& measurement, std::size_t position,
+                                            SourceRecords& records) {
   const std::ptrdiff_t id_at = measurement.IndexOf("id");
   if (id_at < 0 || static_cast<std::size_t>(id_at) + 2 >= measurement.size()) {
     LogActivity("Standard measurement " + std::to_string(position + 1) +
@@ -112,38 +119,60 @@ void MeasurementTranslator::AddMeasurement(const JsonObject& measurement, std::s
     return;
   }
 
-  CommonTypeLimsMatchRec record;
-  record.LimsCollectedDate = UtcToLocal(*collected_utc);
-  std::string value = MeasurementValue(measurement, reference_);
-  if (Member(measurement, "mu") != nullptr) {
-    record.LimsAuditUser = reference_.UserName(MemberText(measurement, "mu", kMeasurements));
-  } else {
-    record.LimsAuditUser = std::string();
-  }
+  SourceRecords::Record record;
+  Unfinished unfinished;
+  unfinished.position = records.size();
+  record.collected = UtcToLocal(*collected_utc);
+  record.result = TakenValue(measurement, unfinished.option);
+  record.has_result = true;
+  if (Member(measurement, "mu") != nullptr) record.audit_user = records.Intern(MemberText(measurement, "mu", kMeasurements));
   if (const auto changed = ReadPlatformUtc(MemberText(measurement, "mt", kMeasurements))) {
     const DateTime changed_local = UtcToLocal(*changed);
-    record.LimsAuditTimeStamp = changed_local;
-    if (ChangeTimeReplacesCollected(record.LimsCollectedDate, changed_local)) record.LimsCollectedDate = changed_local;
+    record.audit_time = changed_local;
+    if (ChangeTimeReplacesCollected(record.collected, changed_local)) record.collected = changed_local;
   }
-  std::string note(TrimmedView(MemberText(measurement, "n", kMeasurements)));
-  ApplyNoteSymbol(value, note, reference_.Symbols());
-
+  record.comment = records.Intern(TrimmedView(MemberText(measurement, "n", kMeasurements)));
   if (const SourceLocationParameter* lp = reference_.FindLocationParameter(lp_id)) {
-    record.LimsLocation = reference_.LocationName(lp->location_id);
-    record.LimsTest = reference_.ParameterName(lp->key_name);
-    record.LimsUnits = lp->unit;
-  } else {
-    record.LimsUnits = std::string();
+    record.location = records.Intern(reference_.LocationName(lp->location_id));
+    record.test = records.Intern(reference_.ParameterName(lp->key_name));
+    record.units = records.Intern(lp->unit);
   }
-  record.LimsResult = std::move(value);
-  record.LimsResultStatus = 1.0;
-  record.LIMSResultComment = std::move(note);
-  records.push_back(std::move(record));
-  LogSourceRecord(records.back(), records.size(), kRecordLogLevel);
+  records.Append(std::move(record));
+  unfinished_.push_back(std::move(unfinished));
+}
+
+void MeasurementTranslator::FinishMeasurements(SourceRecords& records) {
+  for (const Unfinished& unfinished : unfinished_) {
+    SourceRecords::Record& record = records[unfinished.position];
+    if (unfinished.option) record.result = reference_.OptionText(record.result);
+    const std::uint32_t user_id = record.audit_user;
+    record.audit_user =
+        records.Intern(user_id == SourceRecords::kNone ? "" : reference_.UserName(records.Text(user_id)));
+    std::string note = records.Text(record.comment);
+    ApplyNoteSymbol(record.result, note, reference_.Symbols());
+    record.comment = records.Intern(note);
+    LogSourceRecord(records, unfinished.position, kRecordLogLevel);
+  }
+  unfinished_.clear();
+}
+
+void MeasurementTranslator::AddStandardMeasurements(const JsonValue& answer,
+                                                    std::vector<CommonTypeLimsMatchRec>& records) {
+  MeasurementTranslator taking(reference_);
+  SourceRecords taken;
+  taking.TakeStandardMeasurements(answer, taken);
+  taking.FinishMeasurements(taken);
+  for (std::size_t i = 0; i < taken.size(); ++i) records.push_back(taken.Whole(i));
 }
 
 void MeasurementTranslator::AddLocationLogEntries(const JsonValue& answer,
                                                   std::vector<CommonTypeLimsMatchRec>& records) {
+  SourceRecords added;
+  AddLocationLogEntries(answer, added);
+  for (std::size_t i = 0; i < added.size(); ++i) records.push_back(added.Whole(i));
+}
+
+void MeasurementTranslator::AddLocationLogEntries(const JsonValue& answer, SourceRecords& records) {
   const JsonArray& items = AnswerItems(answer, kLogEntries);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const JsonObject& entry = AnswerObject(items[i], kLogEntries, i);
@@ -156,16 +185,15 @@ void MeasurementTranslator::AddLocationLogEntries(const JsonValue& answer,
                   0);
       continue;
     }
-    CommonTypeLimsMatchRec record;
-    record.LimsCollectedDate = UtcToLocal(*utc);
-    record.LimsLocation = reference_.LocationName(MemberText(entry, "LocationId", kLogEntries));
-    if (!logbook_seen_.emplace(record.LimsCollectedDate.SerialSeconds(), record.LimsLocation).second) continue;
-    record.LimsTest = "LOGBOOK";
-    record.LimsUnits = std::string();
-    record.LimsResultStatus = 1.0;
-    record.LIMSResultComment = WithCrLf(MemberText(entry, "LogEntry", kLogEntries));
-    records.push_back(std::move(record));
-    LogSourceRecord(records.back(), records.size(), kRecordLogLevel);
+    SourceRecords::Record record;
+    record.collected = UtcToLocal(*utc);
+    const std::string location = reference_.LocationName(MemberText(entry, "LocationId", kLogEntries));
+    if (!logbook_seen_.emplace(record.collected.SerialSeconds(), location).second) continue;
+    record.location = records.Intern(location);
+    record.test = records.Intern("LOGBOOK");
+    record.comment = records.Intern(WithCrLf(MemberText(entry, "LogEntry", kLogEntries)));
+    records.Append(std::move(record));
+    LogSourceRecord(records, records.size() - 1, kRecordLogLevel);
   }
 }
 

@@ -40,6 +40,7 @@ void DefineProgramOptionKeys(QENConfiguration& config, const Clock& clock) {
       {"OPTIONS\\PASSWORD_PROTECT_CONFIG_PASSWORD", "58203"},
       {"OPTIONS\\PASSWORD_PROTECT_INTERACTIVE_IMPORT", "NO"},
       {"OPTIONS\\DONT_OVERWRITE_TESSARY", "NO"},
+      {"OPTIONS\\SKIP_UNCHANGED_VALUES", "NO"},
       {"OPTIONS\\UPDATE_QUILLET", "NO"},
       {"OPTIONS\\AUTOMATED_IMPORT", ""},
       {"OPTIONS\\AUTOMATED_IMPORT\\SCHEDULE", ""},

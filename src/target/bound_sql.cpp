@@ -5,9 +5,8 @@
 #include "target/odbc_statement.h"
 
 namespace k27305 {
-namespace {
 
-DbType TypeOf(const DbValue& value) {
+DbType DbTypeOf(const DbValue& value) {
   if (std::holds_alternative<std::int64_t>(value)) return DbType::kInteger;
   if (std::holds_alternative<double>(value)) return DbType::kDouble;
   if (std::holds_alternative<DateTime>(value)) return DbType::kDateTime;
@@ -15,10 +14,12 @@ DbType TypeOf(const DbValue& value) {
   return DbType::kText;
 }
 
+namespace {
+
 OdbcStatement Bound(OdbcConnection& connection, std::string_view sql, const std::vector<DbValue>& params) {
   OdbcStatement statement(connection, sql, false);
   for (const DbValue& value : params) {
-    const std::size_t index = statement.AddParameter(TypeOf(value));
+    const std::size_t index = statement.AddParameter(DbTypeOf(value));
     statement.SetValue(index, value);
   }
   return statement;

@@ -6,10 +6,14 @@
 
 #include "target/db_value.h"
 #include "target/odbc_recordset.h"
+#include "target/odbc_statement.h"
 
 namespace k27305 {
 
 class OdbcConnection;
+
+// The parameter type a value is bound with: its own, text for a NULL.
+DbType DbTypeOf(const DbValue& value);
 
 // Runs SQL text once with its "?" markers bound, in order, to `params`; each parameter takes the type of its
 // value (a NULL goes as text). For statements that carry outside values: the text itself holds only

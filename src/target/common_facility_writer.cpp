@@ -12,6 +12,8 @@
 #include "target/facility_write_state.h"
 #include "target/odbc_connection.h"
 #include "target/odbc_error.h"
+#include "target/odbc_statement_cache.h"
+#include "target/quillet_samples.h"
 #include "target/tessary_connection.h"
 #include "target/value_table_common.h"
 #include "util/time_utils.h"
@@ -21,6 +23,8 @@ namespace k27305 {
 namespace {
 
 constexpr std::size_t kMaxCommentChars = 2000;
+// A connection unused for longer is checked before its next use.
+constexpr auto kIdleBeforeCheck = std::chrono::seconds(60);
 
 void Log(std::string_view line, int level) {
   QENLoggerTXT& log = AppLog();
@@ -66,11 +70,23 @@ DateTime CommonFacilityWriter::NormalizeDateForVarType(DateTime DateStamp, std::
   return day;
 }
 
+void CommonFacilityWriter::CollectedSpan(DateTime first, DateTime last) {
+  span_ = std::pair{first.DateOnly(), last.DateOnly().AddDays(1)};
+  stored_values_.Window(span_->first, span_->second);
+  if (bench_) bench_->Window(span_->first, span_->second);
+}
+
 void CommonFacilityWriter::DestroyConnection() {
   details_.clear();
   daily_comments_.reset();
   daily_.reset();
   known_columns_.clear();
+  // What was read on the lost connection is read again on the next one.
+  bench_.reset();
+  statements_.reset();
+  stored_values_.Clear();
+  server_clock_.Forget();
+  check_due_ = true;
   if (connection_) {
     try {
       connection_->Close();
@@ -99,13 +115,35 @@ bool CommonFacilityWriter::ConnectOnDemand() {
       return false;
     }
     connection_ = std::make_unique<OdbcConnection>(std::move(*opened));
+    check_due_ = true;
   }
-  return ConnectionAlive();
+  // A statement that fails on a lost connection fails the write, and the retry opens a new connection; the
+  // check is needed only where no statement has shown the connection working lately.
+  const auto now = std::chrono::steady_clock::now();
+  if (check_due_ || now - last_used_ > kIdleBeforeCheck) {
+    if (!ConnectionAlive()) return false;
+    check_due_ = false;
+  }
+  last_used_ = now;
+  return true;
 }
 
 OdbcConnection& CommonFacilityWriter::Connection() {
   if (!connection_) throw std::logic_error("the facility connection is not open");
   return *connection_;
+}
+
+OdbcStatementCache& CommonFacilityWriter::Statements() {
+  if (!statements_) statements_ = std::make_unique<OdbcStatementCache>(Connection());
+  return *statements_;
+}
+
+QuilletSamples& CommonFacilityWriter::Bench() {
+  if (!bench_) {
+    bench_ = std::make_unique<QuilletSamples>(Statements());
+    if (span_) bench_->Window(span_->first, span_->second);
+  }
+  return *bench_;
 }
 
 DatatblInt& CommonFacilityWriter::Daily() {
@@ -166,7 +204,10 @@ bool CommonFacilityWriter::WriteToCorvaneTessary(std::string_view Vartype, int V
     // The bench module is part of the stored data: a test run leaves it alone too.
     if (AppFacilityWriteState().QuilletEnabled && !test_mode_) {
       const DateTime entered = SourceAuditTime(CurrentLimsRecord.LimsAuditTimeStamp).value_or(DateTime{});
-      if (!WriteToQuillet(Vartype, VarId, dtLimsCollectDate, entered)) LogActivity("WriteToQuillet Failed", 0);
+      if (!UpdateBench(Vartype, VarId, dtLimsCollectDate, entered, value_skipped_)) {
+        LogActivity("WriteToQuillet Failed", 0);
+        check_due_ = true;
+      }
     }
     return true;
   } catch (const std::exception& error) {
@@ -177,40 +218,31 @@ bool CommonFacilityWriter::WriteToCorvaneTessary(std::string_view Vartype, int V
   }
 }
 
-void CommonFacilityWriter::WriteValue(std::string_view table, int intervals_in_day, int VarId, DateTime DateStamp,
-                                      double CurValue, std::string_view TextValue, int ApprovalLevel) {
+void CommonFacilityWriter::WriteValue(const std::string& table, int intervals_in_day, int VarId,
+                                      DateTime DateStamp, double CurValue, std::string_view TextValue,
+                                      int ApprovalLevel) {
   PerfromedWriteDateStamp = DateStamp;
+  value_skipped_ = false;
   if (DateStamp < lock_date_) {
     ApprovalLevelDisabledWrite = true;
     return;
   }
-  const bool daily = intervals_in_day == 1;
-  double stored_value = 0;
-  std::string stored_text;
-  int stored_status = 0;
-  bool found = false;
-  if (daily) {
-    DatatblInt& values = Daily();
-    values.SeekDateVarId(DateStamp, VarId, stored_value, stored_text, nullptr, nullptr, nullptr, &stored_status);
-    found = !values.NoMatch();
-  } else {
-    DataDDInt& values = Detail(intervals_in_day);
-    DateTime stored_date;
-    values.SeekData(DateStamp, VarId, stored_date, stored_value, stored_text, nullptr, nullptr, &stored_status);
-    found = !values.NoMatch();
-  }
-  if (found && stored_status > ApprovalLevel) {
+  const std::optional<StoredValueWindow::Slot> stored = StoredSlot(table, intervals_in_day, VarId, DateStamp);
+  if (stored && stored->status > ApprovalLevel) {
     ApprovalLevelDisabledWrite = true;
     return;
   }
-  if (!test_mode_) {
-    if (daily) {
+  value_skipped_ = skip_unchanged_ && stored && stored->value == CurValue && stored->text == TextValue &&
+                   stored->status == ApprovalLevel;
+  if (!test_mode_ && !value_skipped_) {
+    if (intervals_in_day == 1) {
       Daily().WriteData(DateStamp, VarId, CurValue, TextValue, ApprovalLevel);
     } else {
       Log("Writing DD Value to database.", 9);
       Detail(intervals_in_day).WriteData(DateStamp, DateStamp, VarId, CurValue, TextValue, ApprovalLevel);
     }
     PerfromedPhysicalWrite = true;
+    stored_values_.Written(table, VarId, DateStamp, {CurValue, TrimBlanks(TextValue), ApprovalLevel});
     if (const auto source_time = SourceAuditTime(AppFacilityWriteState().SourceAuditTimeStamp)) {
       CorrectAuditTimeStamp(table, VarId, DateStamp, *source_time);
     }
@@ -218,29 +250,48 @@ void CommonFacilityWriter::WriteValue(std::string_view table, int intervals_in_d
   PerfromedLogicalWrite = true;
 }
 
-void CommonFacilityWriter::CorrectAuditTimeStamp(std::string_view table, int VarId, DateTime DateStamp,
+std::optional<StoredValueWindow::Slot> CommonFacilityWriter::StoredSlot(const std::string& table,
+                                                                        int intervals_in_day, int VarId,
+                                                                        DateTime DateStamp) {
+  if (stored_values_.Covers(DateStamp, intervals_in_day)) {
+    return stored_values_.Find(Statements(), table, intervals_in_day, VarId, DateStamp);
+  }
+  const std::optional<StoredValue> row = intervals_in_day == 1
+                                             ? Daily().SeekStored(DateStamp, VarId)
+                                             : Detail(intervals_in_day).SeekStored(DateStamp, VarId);
+  if (!row) return std::nullopt;
+  return StoredValueWindow::Slot{row->value, TrimBlanks(row->text.value_or("")), row->status.value_or(0)};
+}
+
+std::optional<DateTime> CommonFacilityWriter::ServerTime() {
+  if (!server_clock_.Known()) {
+    const std::string sql =
+        AppTessary().db_type == kDbTypeOracle ? "SELECT SYSDATE FROM DUAL" : "SELECT GETDATE()";
+    const std::optional<DateTime> read = Statements().Query(sql).Date(std::size_t{0});
+    if (!read) return std::nullopt;
+    server_clock_.Read(*read);
+  }
+  return server_clock_.Now();
+}
+
+// The stored row takes the source's entered time instead of the moment of writing, provided it was written
+// just now (its time lies at most 4 seconds before the server's clock); the newest row of its audit trail
+// too.
+void CommonFacilityWriter::CorrectAuditTimeStamp(const std::string& table, int VarId, DateTime DateStamp,
                                                  DateTime source_time) {
-  OdbcConnection& cnn = Connection();
-  const std::string server_sql =
-      AppTessary().db_type == kDbTypeOracle ? "SELECT SYSDATE FROM DUAL" : "SELECT GETDATE()";
-  const std::optional<DateTime> server_time = cnn.Query(server_sql).Date(std::size_t{0});
+  const std::optional<DateTime> server_time = ServerTime();
   if (!server_time) return;
   const DateTime threshold = server_time->AddSeconds(-4);
-  const std::string t(table);
-  const std::string var = std::to_string(VarId);
-  OdbcRecordset row =
-      QueryBound(cnn, "SELECT AUDITTIMESTAMP FROM " + t + " WHERE VARID = " + var + " AND DateStamp = ?",
-                 {DateStamp});
-  if (row.Eof()) return;
-  const std::optional<DateTime> written = row.Date("AUDITTIMESTAMP");
-  if (!written || *written < threshold) return;
-  ExecuteBound(cnn, "UPDATE " + t + " SET AUDITTIMESTAMP = ? WHERE VARID = " + var + " AND DateStamp = ?",
-               {source_time, DateStamp});
-  ExecuteBound(cnn,
-               "Update " + t + "_AT SET AUDITTIMESTAMP = ? WHERE VARID = " + var +
-                   " AND DateStamp = ? AND AUDITTIMESTAMP = (Select Max(AuditTimeStamp) from " + t +
-                   "_AT  WHERE VARID = " + var + " AND DateStamp = ?)",
-               {source_time, DateStamp, DateStamp});
+  const DbValue var = std::int64_t{VarId};
+  const std::int64_t corrected = Statements().Execute(
+      "UPDATE " + table + " SET AUDITTIMESTAMP = ? WHERE VARID = ? AND DateStamp = ? AND AUDITTIMESTAMP >= ?",
+      {source_time, var, DateStamp, threshold});
+  if (corrected == 0) return;
+  Statements().Execute("Update " + table +
+                           "_AT SET AUDITTIMESTAMP = ? WHERE VARID = ? AND DateStamp = ? AND " +
+                           "AUDITTIMESTAMP = (Select Max(AuditTimeStamp) from " + table +
+                           "_AT WHERE VARID = ? AND DateStamp = ?)",
+                       {source_time, var, DateStamp, var, DateStamp});
 }
 
 bool CommonFacilityWriter::WriteCOMtoCorvaneTessary(std::string_view strVarType, int VarId, DateTime DateStamp,

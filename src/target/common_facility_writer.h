@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 #include "source/common_type_lims_match_rec.h"
+#include "target/server_clock.h"
+#include "target/stored_value_window.h"
 #include "target/write_results.h"
 #include "util/clock.h"
 #include "util/date_time.h"
@@ -20,12 +23,15 @@ class CommentsInt;
 class DataDDInt;
 class DatatblInt;
 class OdbcConnection;
+class OdbcStatementCache;
+class QuilletSamples;
 
 // Writes what an import matched for one facility: values (daily or detail), comments, additional information,
 // logbook entries and laboratory bench samples. It decides per value whether it may be written (lock date,
 // approval level of the stored value), runs in a test mode that takes every decision without storing
 // anything, and reports the last decision through the result members. The facility connection opens on
-// first use and stays open until DestroyConnection.
+// first use and stays open until DestroyConnection; it is checked when it is new, has been idle or a
+// statement failed on it, and its statements are prepared once and reused.
 class CommonFacilityWriter : public WriteResults {
  public:
   explicit CommonFacilityWriter(const Clock& clock = DefaultClock());
@@ -40,6 +46,12 @@ class CommonFacilityWriter : public WriteResults {
   // Values dated before it are never written; a writer without one writes nothing.
   void LockDate(DateTime date) { lock_date_ = date; }
   DateTime LockDate() const { return lock_date_; }
+  // The values to come lie between these collected dates: the stored values and bench samples of their days
+  // are then read once per table and variable, and kept in step with the writes, instead of sought per value.
+  void CollectedSpan(DateTime first, DateTime last);
+  // On: a value whose stored number, text and status are what would be written is counted as written but not
+  // written again (no audit row); its bench test is completed only when it is still open.
+  void SkipUnchangedValues(bool on) { skip_unchanged_ = on; }
 
   // Closes the facility connection (errors ignored) and forgets it.
   void DestroyConnection();
@@ -76,29 +88,46 @@ class CommonFacilityWriter : public WriteResults {
 
   bool ConnectOnDemand();
   OdbcConnection& Connection();
+  OdbcStatementCache& Statements();
   DatatblInt& Daily();
   CommentsInt& DailyComments();
   DataDDInt& Detail(int intervals_in_day);
+  QuilletSamples& Bench();
   DateTime Now() const;
 
-  void WriteValue(std::string_view table, int intervals_in_day, int VarId, DateTime DateStamp, double CurValue,
-                  std::string_view TextValue, int ApprovalLevel);
-  void CorrectAuditTimeStamp(std::string_view table, int VarId, DateTime DateStamp, DateTime source_time);
+  void WriteValue(const std::string& table, int intervals_in_day, int VarId, DateTime DateStamp,
+                  double CurValue, std::string_view TextValue, int ApprovalLevel);
+  std::optional<StoredValueWindow::Slot> StoredSlot(const std::string& table, int intervals_in_day, int VarId,
+                                                    DateTime DateStamp);
+  void CorrectAuditTimeStamp(const std::string& table, int VarId, DateTime DateStamp, DateTime source_time);
+  std::optional<DateTime> ServerTime();
   bool WriteToCorvaneTessaryrivn(std::string_view table, int VarId, DateTime DateStamp,
                                  const HashTable<std::string>& fields);
   const std::set<std::string>& KnownColumns(const std::string& table);
 
+  // WriteToQuillet; with `only_open`, a sample whose test of the variable is already complete is left alone.
+  bool UpdateBench(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime EnteredDateStamp,
+                   bool only_open);
   std::string GetQuilletPersonID(const std::string& user);
-  std::optional<std::int64_t> FindQuilletSample(int VarId, DateTime start, DateTime end);
-  void CreateQuilletSample(std::int64_t SampleDefId, DateTime DateStamp);
+  // Returns the new sample's id.
+  std::int64_t CreateQuilletSample(std::int64_t SampleDefId, DateTime DateStamp);
   int NextDailySampleNum(DateTime day);
 
   const Clock* clock_;
   std::string facil_id_ = "0";
   DateTime lock_date_;
   bool test_mode_ = false;
+  bool skip_unchanged_ = false;
+  bool value_skipped_ = false;  // the last value was stored already as it would have been written
+  std::optional<std::pair<DateTime, DateTime>> span_;  // days [first, last) of the values to come
   // Destroyed before the connection they were prepared on.
   std::unique_ptr<OdbcConnection> connection_;
+  bool check_due_ = true;  // check the connection before its next use
+  std::chrono::steady_clock::time_point last_used_;
+  std::unique_ptr<OdbcStatementCache> statements_;
+  std::unique_ptr<QuilletSamples> bench_;
+  StoredValueWindow stored_values_;
+  ServerClock server_clock_;
   std::unique_ptr<DatatblInt> daily_;
   std::unique_ptr<CommentsInt> daily_comments_;
   std::map<int, std::unique_ptr<DataDDInt>> details_;

@@ -7,6 +7,8 @@
 #include "target/common_facility_writer.h"
 #include "target/facility_write_state.h"
 #include "target/odbc_connection.h"
+#include "target/odbc_statement_cache.h"
+#include "target/quillet_samples.h"
 #include "target/tessary_connection.h"
 #include "target/value_table_common.h"
 #include "util/text.h"
@@ -30,13 +32,6 @@ std::optional<std::string> Setting(OdbcConnection& cnn, std::string_view sql) {
   return row.Text("CURVALUE");
 }
 
-// An empty or NULL text column, or (for a person) "0".
-bool IsEmptyOrZero(const std::optional<std::string>& text) {
-  if (!text) return true;
-  const std::string trimmed = TrimBlanks(*text);
-  return trimmed.empty() || trimmed == "0";
-}
-
 DbValue OrNull(const std::optional<std::int64_t>& value) { return value ? DbValue{*value} : DbValue{}; }
 
 }  // namespace
@@ -52,105 +47,75 @@ std::string CommonFacilityWriter::GetQuilletPersonID(const std::string& user) {
     LogActivity("The bench people field name '" + field + "' is not a column name; person 1 is used.", 0);
     return "1";
   }
-  OdbcRecordset row = QueryBound(Connection(), "SELECT ID FROM QL_PEOPLE WHERE " + field + " = ?", {user});
-  if (row.Eof()) return "1";
-  const std::optional<std::string> id = row.Text("ID");
+  const std::optional<std::string> id = Bench().Person(field, user);
   return id ? TrimBlanks(*id) : "1";
 }
 
-std::optional<std::int64_t> CommonFacilityWriter::FindQuilletSample(int VarId, DateTime start, DateTime end) {
-  OdbcRecordset rows =
-      QueryBound(Connection(),
-                 "select QL_Sample.ID from QL_SampleTest,QL_Sample where QL_Sampletest.SampleID = QL_Sample.ID and "
-                 "((SampleDttime >=  ? and SampleDtTime <  ?) or (SampleDtTime is Null and "
-                 "QL_SAMPLE.DateCollectionDue >= ? and QL_Sample.DateCollectionDue < ?)) and VarID = " +
-                     std::to_string(VarId),
-                 {start, end, start, end});
-  if (rows.Eof()) return std::nullopt;
-  return rows.Int64(std::size_t{0});
+bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId, DateTime DateStamp,
+                                          DateTime EnteredDateStamp) {
+  return UpdateBench(strVarType, VarId, DateStamp, EnteredDateStamp, false);
 }
 
-bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime) {
+bool CommonFacilityWriter::UpdateBench(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime,
+                                       bool only_open) {
   try {
-    OdbcConnection& cnn = Connection();
+    QuilletSamples& bench = Bench();
     const std::string user = GetAuditUser();
     const std::string person = GetQuilletPersonID(user);
     const std::int64_t person_id = std::stoll(person);
     const DateTime start = NormalizeDateForVarType(DateStamp, strVarType);
     const DateTime end = start.AddSeconds(kSecondsPerDay / VarTypeReadingsPerDay(strVarType));
-    const std::string var = std::to_string(VarId);
 
-    std::optional<std::int64_t> sample = FindQuilletSample(VarId, start, end);
-    if (!sample) {
-      OdbcRecordset definition = cnn.Query(
-          "SELECT SAMPLEDEFID,NAME FROM QL_SAMPLEDEFTEST,QL_SAMPLEDEF WHERE "
-          "QL_SAMPLEDEFTEST.SAMPLEDEFID=QL_SAMPLEDEF.ID AND VARID = " +
-          var);
-      if (definition.Eof()) return true;
-      const std::optional<std::int64_t> definition_id = definition.Int64("SAMPLEDEFID");
-      if (!definition_id) return true;
-      CreateQuilletSample(*definition_id, DateStamp);
-      sample = FindQuilletSample(VarId, start, end);
-      if (!sample) return true;
+    QuilletSamples::Sample* sample = bench.Find(VarId, start, end);
+    if (sample == nullptr) {
+      const std::optional<std::int64_t> definition = bench.DefinitionOf(VarId);
+      if (!definition) return true;
+      bench.Created(CreateQuilletSample(*definition, DateStamp), DateStamp);
+      sample = bench.Find(VarId, start, end);
+      if (sample == nullptr) return true;
+    }
+    if (only_open) {
+      const QuilletSamples::Test* test = sample->TestOf(VarId);
+      if (test == nullptr || test->completed) return true;
     }
 
-    const std::string id = std::to_string(*sample);
-    OdbcRecordset row = cnn.Query(
-        "SELECT ID,SAMPLEDTTIME,SAMPLESTATUS,SAMPLEDBY, AUDITUSER,AUDITTIMESTAMP FROM QL_SAMPLE WHERE ID = " + id);
-    if (row.Eof()) return true;
-    const std::int64_t status = row.Int64("SAMPLESTATUS").value_or(0);
-    const auto open_tests = [&] {
-      return cnn.Query("SELECT COUNT(*) FROM QL_SAMPLETEST WHERE SAMPLEID = " + id +
-                       " AND DATECOMPLETE IS NULL AND VARID <> " + var)
-          .Int64(std::size_t{0})
-          .value_or(0);
-    };
-    const std::string sampled = " Sampled at " + DateStamp.Format("mm/dd/yyyy hh:nn:ss") + " by " + user + " (" +
-                                person + ")";
-    const auto set_status = [&](std::int64_t new_status) {
-      ExecuteBound(cnn, "UPDATE QL_SAMPLE SET SampleStatus = ?, AuditUser = ?, AuditTimeStamp = ? WHERE ID = " + id,
-                   {new_status, user, Now()});
-    };
+    const std::string id = std::to_string(sample->id);
+    const std::string var = std::to_string(VarId);
+    const std::int64_t status = sample->status;
+    const std::int64_t open_tests = sample->OpenTestsBesides(VarId);
+    const std::string sampled =
+        " Sampled at " + DateStamp.Format("mm/dd/yyyy hh:nn:ss") + " by " + user + " (" + person + ")";
     if (status == 0) {
-      if (open_tests() > 0) {
-        ExecuteBound(cnn,
-                     "UPDATE QL_SAMPLE SET SampleStatus = 4, SampleDtTime = ?, SAMPLEDBY = ?, AuditUser = ?, "
-                     "AuditTimeStamp = ? WHERE ID = " +
-                         id,
-                     {DateStamp, person_id, user, Now()});
+      if (open_tests > 0) {
+        sample->status = 4;
+        sample->sampled_at = DateStamp;
+        sample->sampled_by = person_id;
+        bench.UpdateSample(*sample, user, Now());
         LogActivity("Sample " + id + " Rcvd. " + sampled, 0);
       } else {
-        const std::optional<DateTime> sampled_at = row.Date("SAMPLEDTTIME");
-        const DbValue when = sampled_at ? DbValue{*sampled_at} : DbValue{DateStamp};
-        const DbValue by = IsEmptyOrZero(row.Text("SAMPLEDBY")) ? DbValue{person_id} : OrNull(row.Int64("SAMPLEDBY"));
-        ExecuteBound(cnn,
-                     "UPDATE QL_SAMPLE SET SampleStatus = 5, SampleDtTime = ?, SAMPLEDBY = ?, AuditUser = ?, "
-                     "AuditTimeStamp = ? WHERE ID = " +
-                         id,
-                     {when, by, user, Now()});
+        sample->status = 5;
+        if (!sample->sampled_at) sample->sampled_at = DateStamp;
+        if (!sample->sampled_by || *sample->sampled_by == 0) sample->sampled_by = person_id;
+        bench.UpdateSample(*sample, user, Now());
         LogActivity("Sample " + id + " Rcvd and fully analyzed. " + sampled, 0);
       }
     } else if (status == 5) {
-      if (open_tests() > 0) set_status(4);
+      if (open_tests > 0) {
+        sample->status = 4;
+        bench.UpdateSampleStatus(*sample, user, Now());
+      }
     } else if (status == 4) {
       // The last open test completed: the sample is now fully analysed.
-      if (open_tests() == 0) {
-        set_status(5);
+      if (open_tests == 0) {
+        sample->status = 5;
+        bench.UpdateSampleStatus(*sample, user, Now());
         LogActivity("Sample " + id + " Rcvd and fully analyzed. " + sampled, 0);
       }
     }
 
     if (status < 6) {
-      OdbcRecordset test =
-          cnn.Query("SELECT * FROM QL_SAMPLETEST WHERE SAMPLEID = " + id + " AND VARID = " + var);
-      if (!test.Eof()) {
-        const std::optional<std::int64_t> test_id = test.Int64("ID");
-        if (!test_id) throw std::runtime_error("sample test of sample " + id + " has no ID");
-        ExecuteBound(cnn,
-                     "UPDATE QL_SAMPLETEST SET DATECOMPLETE = ?, ANALYZEDBY = ?, AUDITUSER = ?, AUDITTIMESTAMP = ? "
-                     "WHERE ID = " +
-                         std::to_string(*test_id),
-                     {DateStamp, person_id, user, Now()});
+      if (QuilletSamples::Test* test = sample->TestOf(VarId)) {
+        bench.CompleteTest(*test, DateStamp, person_id, user, Now());
         LogActivity("SampleTest " + id + " - " + var + " updated", 0);
       }
     }
@@ -161,41 +126,45 @@ bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId
   }
 }
 
-void CommonFacilityWriter::CreateQuilletSample(std::int64_t SampleDefId, DateTime DateStamp) {
-  OdbcConnection& cnn = Connection();
+std::int64_t CommonFacilityWriter::CreateQuilletSample(std::int64_t SampleDefId, DateTime DateStamp) {
+  OdbcStatementCache& statements = Statements();
   const std::string number = GetNextTextSampNum(DateStamp);
   if (number == "-1") throw std::runtime_error("no sample number for a new sample");
-  const std::string def = std::to_string(SampleDefId);
-  OdbcRecordset definition = cnn.Query("SELECT * FROM QL_SAMPLEDEF WHERE ID = " + def);
-  if (definition.Eof()) throw std::runtime_error("sample definition " + def + " does not exist");
-  ExecuteBound(cnn,
-               "INSERT INTO QL_SAMPLE (SampleNum, SampleDefId, SampleTypeId, DateCollectionDue, RecType, "
-               "ScheduleType, LocationId, SampleStatus, SampledBy, CUSTOMERID, LABID, ASSIGNEDTOID, AuditUser, "
-               "AuditTimeStamp) VALUES (?, " +
-                   def + ", ?, ?, 0, 'One-Time', ?, 0, 0, ?, ?, ?, 'K27305', ?)",
-               {number, OrNull(definition.Int64("DefaultSampleTypeId")), DateStamp,
-                OrNull(definition.Int64("LocationID")), OrNull(definition.Int64("CUSTOMERID")),
-                OrNull(definition.Int64("LABID")), OrNull(definition.Int64("ASSIGNEDTOID")), Now()});
+  const DbValue def = SampleDefId;
+  OdbcRecordset definition = statements.Query("SELECT * FROM QL_SAMPLEDEF WHERE ID = ?", {def});
+  if (definition.Eof())
+    throw std::runtime_error("sample definition " + std::to_string(SampleDefId) + " does not exist");
+  statements.Execute(
+      "INSERT INTO QL_SAMPLE (SampleNum, SampleDefId, SampleTypeId, DateCollectionDue, RecType, "
+      "ScheduleType, "
+      "LocationId, SampleStatus, SampledBy, CUSTOMERID, LABID, ASSIGNEDTOID, AuditUser, AuditTimeStamp) "
+      "VALUES "
+      "(?, ?, ?, ?, 0, 'One-Time', ?, 0, 0, ?, ?, ?, 'K27305', ?)",
+      {number, def, OrNull(definition.Int64("DefaultSampleTypeId")), DateStamp,
+       OrNull(definition.Int64("LocationID")), OrNull(definition.Int64("CUSTOMERID")),
+       OrNull(definition.Int64("LABID")), OrNull(definition.Int64("ASSIGNEDTOID")), Now()});
   // Read back in every dialect: the server assigns the key of the new row.
   const std::optional<std::int64_t> sample_id =
-      QueryBound(cnn, "SELECT MAX(ID) FROM QL_SAMPLE WHERE SampleNum = ? AND SampleDefId = " + def, {number})
+      statements.Query("SELECT MAX(ID) FROM QL_SAMPLE WHERE SampleNum = ? AND SampleDefId = ?", {number, def})
           .Int64(std::size_t{0});
   if (!sample_id) throw std::runtime_error("the new sample " + number + " has no ID");
 
-  OdbcRecordset tests = cnn.Query(
-      "SELECT *,QL_TEST.METHODID FROM QL_SAMPLEDEFTEST,QL_TEST  WHERE QL_SAMPLEDEFTEST.TESTID = QL_TEST.ID AND "
-      "SAMPLEDEFID = " +
-      def);
+  OdbcRecordset tests = statements.Query(
+      "SELECT *,QL_TEST.METHODID FROM QL_SAMPLEDEFTEST,QL_TEST  WHERE QL_SAMPLEDEFTEST.TESTID = QL_TEST.ID "
+      "AND "
+      "SAMPLEDEFID = ?",
+      {def});
   std::int64_t order = 0;
   for (; !tests.Eof(); tests.MoveNext()) {
     // The last METHODID column is the one asked for explicitly.
     const std::optional<std::int64_t> method = tests.Int64(tests.FieldCount() - 1);
-    ExecuteBound(cnn,
-                 "INSERT INTO QL_SAMPLETEST (VarId, SampleID, TestId, MethodId, SampleDefId, ScheduleId, RecOrder) "
-                 "VALUES (?, ?, ?, ?, " +
-                     def + ", 0, ?)",
-                 {OrNull(tests.Int64("VARID")), *sample_id, OrNull(tests.Int64("TESTID")), OrNull(method), ++order});
+    statements.Execute(
+        "INSERT INTO QL_SAMPLETEST (VarId, SampleID, TestId, MethodId, SampleDefId, ScheduleId, RecOrder) "
+        "VALUES (?, ?, ?, ?, ?, 0, ?)",
+        {OrNull(tests.Int64("VARID")), *sample_id, OrNull(tests.Int64("TESTID")), OrNull(method), def,
+         ++order});
   }
+  return *sample_id;
 }
 
 std::string CommonFacilityWriter::GetNextTextSampNum(DateTime inDate) {

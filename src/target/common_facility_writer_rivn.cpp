@@ -3,9 +3,8 @@
 #include <vector>
 
 #include "log/app_log.h"
-#include "target/bound_sql.h"
 #include "target/common_facility_writer.h"
-#include "target/odbc_connection.h"
+#include "target/odbc_statement_cache.h"
 #include "target/tessary_connection.h"
 #include "util/text.h"
 
@@ -29,7 +28,7 @@ bool IsKeyOrAuditColumn(const std::string& upper) {
 const std::set<std::string>& CommonFacilityWriter::KnownColumns(const std::string& table) {
   auto found = known_columns_.find(table);
   if (found != known_columns_.end()) return found->second;
-  const OdbcRecordset empty = Connection().Query("select * from " + table + " where 1=0");
+  const OdbcRecordset empty = Statements().Query("select * from " + table + " where 1=0");
   std::set<std::string> columns;
   for (std::size_t i = 0; i < empty.FieldCount(); ++i) columns.insert(UpperAscii(empty.FieldName(i)));
   return known_columns_.emplace(table, std::move(columns)).first->second;
@@ -38,7 +37,7 @@ const std::set<std::string>& CommonFacilityWriter::KnownColumns(const std::strin
 bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int VarId, DateTime DateStamp,
                                                      const HashTable<std::string>& fields) {
   try {
-    OdbcConnection& cnn = Connection();
+    OdbcStatementCache& statements = Statements();
     const std::string t(table);
     const std::set<std::string>& known = KnownColumns(t);
     std::vector<std::pair<std::string, std::string>> accepted;
@@ -57,7 +56,8 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
 
     const std::string var = std::to_string(VarId);
     const bool exists =
-        !QueryBound(cnn, "select * from " + t + " where varid=" + var + " and datestamp=?", {DateStamp}).Eof();
+        !statements.Query("select * from " + t + " where varid=" + var + " and datestamp=?", {DateStamp})
+             .Eof();
     std::vector<DbValue> params;
     params.reserve(accepted.size() + 3);
     params.emplace_back(GetAuditUser());
@@ -84,7 +84,7 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
       }
     }
     params.emplace_back(DateStamp);
-    if (!test_mode_) ExecuteBound(cnn, sql, params);
+    if (!test_mode_) statements.Execute(sql, params);
 
     PerformedRIVNfieldsLogicalWrite = static_cast<std::int16_t>(accepted.size());
     if (!test_mode_) PerformedRIVNfieldsPhysicalWrite = PerformedRIVNfieldsLogicalWrite;
@@ -93,6 +93,7 @@ bool CommonFacilityWriter::WriteToCorvaneTessaryrivn(std::string_view table, int
     for (const auto& [column, value] : accepted) Log(std::string(wrote) + " [" + column + "] " + value, 5);
     return true;
   } catch (const std::exception& error) {
+    check_due_ = true;
     Log(std::string(kRivn) + " Error Handler dump BEGIN --------------------------", 0);
     Log(std::string(kRivn) + " " + error.what(), 0);
     fields.ForEach([](const std::string& key, const std::string& value) {

@@ -40,6 +40,10 @@ class DataDDInt {
   void SeekData(DateTime SlotStartDatetime, int VarId, DateTime& DateOut, double& Value, std::string& TextValue,
                 std::string* AUDITUSER = nullptr, DateTime* AUDITTIMESTAMP = nullptr, int* Status = nullptr,
                 int* FORCED = nullptr);
+  // The same seek with the stored columns as they are (NULLs kept); none when the slot is empty.
+  std::optional<StoredValue> SeekStored(DateTime SlotStartDatetime, int VarId) {
+    return SeekRow(SlotStartDatetime, VarId);
+  }
   // The `GetNthRecord`-th value (1 for the first; 0 also asks for the first) between the two times.
   void SeekNext(DateTime SlotStartDatetime, DateTime SlotEndDatetime, int VarId, DateTime& DateOut, double& Value,
                 std::string& TextValue, int GetNthRecord = 0, std::string* AUDITUSER = nullptr,

@@ -30,6 +30,8 @@ class DatatblInt {
   void SeekDateVarId(DateTime DateValue, int VarId, double& Value, std::string& TextValue,
                      std::string* AUDITUSER = nullptr, DateTime* AUDITTIMESTAMP = nullptr, int* FORCED = nullptr,
                      int* Status = nullptr);
+  // The same seek with the stored columns as they are (NULLs kept); none when there is no value.
+  std::optional<StoredValue> SeekStored(DateTime DateValue, int VarId) { return SeekRow(DateValue, VarId); }
   void deletedtbl(DateTime DateValue, int VarId);
   void WriteData(DateTime DateValue, int VarId, double Value, std::string_view TextValue, int Status = 0);
   void SetForced(DateTime DateValue, int VarId, int FORCED);

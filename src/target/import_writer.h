@@ -24,6 +24,9 @@ class ImportWriter {
   virtual bool WriteComment(const CommonTypeVarRec& var, DateTime slot_date, std::string_view comment,
                             const HashTable<std::string>* additional) = 0;
   virtual void DestroyConnection() = 0;
+  // The values to come lie between these collected dates (a database writer then reads what is stored for
+  // them at once).
+  virtual void CollectedSpan(DateTime, DateTime) {}
   virtual WriteResults Results() const = 0;
 
   // A database writer retries lost connections, honours "don't overwrite" and updates bench samples; a file
@@ -41,7 +44,9 @@ class ImportWriterFactory {
   virtual std::unique_ptr<ImportWriter> Create(const std::string& facility, DateTime lock_date, bool test_mode) = 0;
 };
 
-// Writes into the facility's Tessary value tables.
-std::unique_ptr<ImportWriterFactory> MakeDatabaseWriterFactory(const class Clock& clock);
+// Writes into the facility's Tessary value tables; with `skip_unchanged_values`, values already stored as
+// they would be written are not written again.
+std::unique_ptr<ImportWriterFactory> MakeDatabaseWriterFactory(const class Clock& clock,
+                                                               bool skip_unchanged_values = false);
 
 }  // namespace k27305

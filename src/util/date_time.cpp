@@ -34,8 +34,9 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// A view into the pattern (or a fixed text), so that formatting allocates no token.
 struct Token {
-  std::string text;  // the pattern token or a literal run
+  std::string_view text;  // the pattern token or a literal character
   bool literal = false;
 };
 
@@ -45,6 +46,7 @@ bool StartsWithCi(std::string_view s, std::size_t pos, std::string_view what) {
 
 std::vector<Token> Tokenize(std::string_view pattern) {
   std::vector<Token> tokens;
+  tokens.reserve(pattern.size());
   std::size_t i = 0;
   while (i < pattern.size()) {
     if (StartsWithCi(pattern, i, "AMPM")) {
@@ -61,11 +63,11 @@ std::vector<Token> Tokenize(std::string_view pattern) {
     if (std::string_view("yYmMdDhHnNsS").find(c) != std::string_view::npos) {
       std::size_t j = i;
       while (j < pattern.size() && pattern[j] == c) ++j;
-      tokens.push_back({std::string(pattern.substr(i, j - i)), false});
+      tokens.push_back({pattern.substr(i, j - i), false});
       i = j;
       continue;
     }
-    tokens.push_back({std::string(1, c), true});
+    tokens.push_back({pattern.substr(i, 1), true});
     ++i;
   }
   return tokens;
@@ -192,6 +194,7 @@ std::string DateTime::Format(std::string_view pattern) const {
   for (const auto& t : tokens) twelve_hour |= (!t.literal && (t.text == "AMPM" || t.text == "AM/PM"));
 
   std::string out;
+  out.reserve(pattern.size() + 8);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.literal) {

@@ -200,6 +200,7 @@ struct SimServer::Impl {
                  {"query", q == std::string::npos ? std::string() : req.target.substr(q + 1)},
                  {"headers", headers},
                  {"tokenSeq", t_request.token_seq ? JValue(t_request.token_seq) : JValue()},
+                 {"clientPort", req.remote_port},
                  {"status", status == -1 ? 200 : status}};
     if (t_request.fault.drop) line.emplace_back("fault", "drop");
     else if (t_request.fault.truncated) line.emplace_back("fault", "truncated");
@@ -881,6 +882,10 @@ SimServer::SimServer(Options options, Tenant tenant) : impl_(std::make_unique<Im
   impl_->server->Put(".*", handler);
   impl_->server->Delete(".*", handler);
   impl_->server->set_payload_max_length(256 * 1024 * 1024);
+  // As a production server: answers go out at once, and a client keeps its connection for a whole run.
+  impl_->server->set_tcp_nodelay(true);
+  impl_->server->set_keep_alive_max_count(100000);
+  impl_->server->set_keep_alive_timeout(60);
 }
 
 SimServer::~SimServer() = default;

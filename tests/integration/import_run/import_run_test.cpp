@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,27 @@ TEST_P(ImportRun, EachFacilityWalksOnlyItsOwnRead) {
   }
   ASSERT_GE(loaded.size(), 2u);
   EXPECT_EQ(loaded[loaded.size() - 1], loaded[loaded.size() - 2]);
+}
+
+// Facilities that share a window share one read of the source, and all its requests go over one connection
+// per host (one TLS handshake each), however many facilities the run has.
+TEST_P(ImportRun, FacilitiesOfOneWindowShareOneReadOverOneConnectionPerHost) {
+  const std::size_t before = TestTenantSim().RequestLog().size();
+  ASSERT_TRUE(Run(true).ok);
+  const std::vector<std::string> log = TestTenantSim().RequestLog();
+  std::map<std::string, std::set<double>> ports_by_host;
+  int sign_ins = 0;
+  JsonReader reader;
+  for (std::size_t i = before; i < log.size(); ++i) {
+    const auto request = reader.parse(log[i]);
+    ASSERT_TRUE(request && request->IsObject()) << log[i];
+    const JsonObject& fields = request->AsObject();
+    ports_by_host[fields.Get("host").AsString()].insert(fields.Get("clientPort").AsNumber());
+    if (fields.Get("path").AsString().find("/connect/token") != std::string::npos) ++sign_ins;
+  }
+  EXPECT_EQ(sign_ins, 1) << "the second facility read the source again";
+  ASSERT_FALSE(ports_by_host.empty());
+  for (const auto& [host, ports] : ports_by_host) EXPECT_EQ(ports.size(), 1u) << host;
 }
 
 // Location log entries of several lines keep their log line in one piece.

@@ -114,27 +114,65 @@ TEST_P(FacilityWriter, NothingBeforeTheLockDateIsWritten) {
   }
 }
 
+// Whether the writer seeks each value or, told the span of its values, reads the stored slots once.
 TEST_P(FacilityWriter, AStoredValueApprovedHigherIsKept) {
   struct Case {
     std::string type;
     int var;
     std::string table;
   };
-  for (const Case& c : std::vector<Case>{{"P", 1, "datatbl"}, {"F", 4, "dataddf"}}) {
+  for (const bool told_span : {false, true}) {
+    for (const Case& c : std::vector<Case>{{"P", 1, "datatbl"}, {"F", 4, "dataddf"}}) {
+      SCOPED_TRACE(c.type + (told_span ? " told the span" : " seeking"));
+      Exec("DELETE FROM " + c.table);
+      const std::string select =
+          "SELECT curvalue, status FROM " + c.table + " WHERE varid = " + std::to_string(c.var);
+      // Stored with status 2 by an earlier writer, then by this one.
+      ASSERT_TRUE(WriteValue(*NewWriter(), c.type, c.var, On14(10, 40), 5.0, 2));
+      auto writer = NewWriter();
+      if (told_span) writer->CollectedSpan(On14(0, 0), On14(23, 59));
+      ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 41), 6.0, 1));
+      EXPECT_TRUE(writer->ApprovalLevelDisabledWrite);
+      EXPECT_FALSE(writer->PerfromedPhysicalWrite);
+      EXPECT_EQ(Query(select), "5|2");
+
+      ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 42), 7.0, 2));
+      EXPECT_FALSE(writer->ApprovalLevelDisabledWrite);
+      EXPECT_TRUE(writer->PerfromedPhysicalWrite);
+      EXPECT_EQ(Query(select), "7|2");
+
+      ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 43), 8.0, 3));
+      EXPECT_TRUE(writer->PerfromedPhysicalWrite);
+      ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 44), 9.0, 2));
+      EXPECT_TRUE(writer->ApprovalLevelDisabledWrite) << "the writer's own status 3 counts";
+      EXPECT_EQ(Query(select), "8|3");
+    }
+  }
+}
+
+// A value already stored with the same number, text and status is counted but not written again (no audit
+// row), only when asked to; any difference writes it.
+TEST_P(FacilityWriter, UnchangedValuesAreSkippedOnlyWhenAsked) {
+  struct Case {
+    bool skip;
+    bool told_span;
+    int audit_rows;  // after writing 5, 5 again, 6
+  };
+  for (const Case& c :
+       std::vector<Case>{{false, false, 3}, {false, true, 3}, {true, false, 2}, {true, true, 2}}) {
+    SCOPED_TRACE(std::string(c.skip ? "skipping" : "rewriting") + (c.told_span ? ", told the span" : ""));
+    Exec("DELETE FROM dataddf; DELETE FROM dataddf_at");
     auto writer = NewWriter();
-    ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 40), 5.0, 2));
-    const std::string select = "SELECT curvalue, status FROM " + c.table + " WHERE varid = " + std::to_string(c.var);
-    ASSERT_EQ(Query(select), "5|2");
-
-    ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 41), 6.0, 1)) << c.type;
-    EXPECT_TRUE(writer->ApprovalLevelDisabledWrite) << c.type;
-    EXPECT_FALSE(writer->PerfromedPhysicalWrite) << c.type;
-    EXPECT_EQ(Query(select), "5|2") << c.type;
-
-    ASSERT_TRUE(WriteValue(*writer, c.type, c.var, On14(10, 42), 7.0, 2)) << c.type;
-    EXPECT_FALSE(writer->ApprovalLevelDisabledWrite) << c.type;
-    EXPECT_TRUE(writer->PerfromedPhysicalWrite) << c.type;
-    EXPECT_EQ(Query(select), "7|2") << c.type;
+    writer->SkipUnchangedValues(c.skip);
+    if (c.told_span) writer->CollectedSpan(On14(0, 0), On14(23, 59));
+    ASSERT_TRUE(WriteValue(*writer, "F", 4, On14(10, 40), 5.0, 1));
+    ASSERT_TRUE(WriteValue(*writer, "F", 4, On14(10, 41), 5.0, 1));
+    EXPECT_TRUE(writer->PerfromedLogicalWrite);
+    EXPECT_EQ(writer->PerfromedPhysicalWrite, !c.skip);
+    ASSERT_TRUE(WriteValue(*writer, "F", 4, On14(10, 42), 6.0, 1));
+    EXPECT_TRUE(writer->PerfromedPhysicalWrite);
+    EXPECT_EQ(Query("SELECT count(*) FROM dataddf_at"), std::to_string(c.audit_rows));
+    EXPECT_EQ(Query("SELECT curvalue FROM dataddf WHERE varid = 4"), "6");
   }
 }
 
