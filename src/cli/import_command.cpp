@@ -11,6 +11,7 @@
 #include "import/import_driver.h"
 #include "import/import_interaction.h"
 #include "import/import_statistics.h"
+#include "import/run_record.h"
 #include "secret_input.h"
 #include "stream_activity_sink.h"
 #include "target/column_values.h"
@@ -157,6 +158,7 @@ int Run(CommandContext& context) {
 
   StreamActivitySink sink(context.out);
   const auto started = std::chrono::steady_clock::now();
+  RunRecorder recorder(kFrontEndCommandLine, args->test_mode);
   ImportResult result;
   if (AppFlags().CsvInputMode) {
     CsvImportDriver driver(answers);
@@ -165,6 +167,7 @@ int Run(CommandContext& context) {
     ImportDriver driver(answers);
     result = selected ? driver.ImportSelected(args->test_mode) : driver.ImportAll(args->test_mode);
   }
+  recorder.Finish(result);
   const double elapsed = SecondsSince(started);
   if (result.statistics && !sink.SawStatistics()) PrintStatistics(context.out, *result.statistics, elapsed);
   if (!result.Succeeded()) return Fail(context, kName, result.reason);

@@ -72,6 +72,7 @@ std::optional<std::int64_t> CommonFacilityWriter::FindQuilletSample(int VarId, D
 
 bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime) {
   try {
+    PerformedBenchSampleWrite = false;
     OdbcConnection& cnn = Connection();
     const std::string user = GetAuditUser();
     const std::string person = GetQuilletPersonID(user);
@@ -152,6 +153,7 @@ bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId
                          std::to_string(*test_id),
                      {DateStamp, person_id, user, Now()});
         LogActivity("SampleTest " + id + " - " + var + " updated", 0);
+        PerformedBenchSampleWrite = true;
       }
     }
     return true;
