@@ -157,7 +157,9 @@ CommonImport::RecordOutcome CommonImport::HandleRecord(const CommonTypeLimsMatch
   int logbook_id = 0;
   if (finder.MatchExistsLogbook(logbook_id, rec, facility, declared_logbooks_)) {
     if (const std::string user = VariantText(rec.LimsAuditUser); !user.empty()) AppTessary().write_as_user = user;
-    WriteLogbookEntry(logbook_id, facility, rec.LimsCollectedDate, rec.LIMSResultComment);
+    if (writer_->WritesLogbookEntries()) {
+      WriteLogbookEntry(logbook_id, facility, rec.LimsCollectedDate, rec.LIMSResultComment);
+    }
     LogActivity("Logbook Entry record written for source record #" + std::to_string(record_number), 9);
   } else {
     ++stats_.records_unmatched;
