@@ -97,8 +97,9 @@ int Run(CommandContext& context) {
   const std::optional<Options> options = Parse(context.args, error);
   if (!options) return UsageError(context, kName, error);
   if (AppFlags().CsvInputMode) {
-    return Fail(context, kName, "the variables come from the CSV variable file (CSV\\CSV_INPUT is YES): there is "
-                                "no Corvane Tessary database to compare with");
+    return Fail(context, kName,
+                "the variables come from the CSV variable file (CSV\\CSV_INPUT is YES): there is "
+                "no Corvane Tessary database to compare with");
   }
   std::optional<std::ofstream> csv;
   if (!options->csv.empty()) {
@@ -129,7 +130,8 @@ int Run(CommandContext& context) {
 
 const CommandRegistration kRegistration{CliCommand{
     .name = kName,
-    .summary = "compare a window of the cloud with Corvane Tessary, read-only (missing, different, held back)",
+    .summary =
+        "compare a window of the cloud with Corvane Tessary, read-only (missing, different, held back)",
     .usage = kUsage,
     .needs_start = true,
     .run = Run,

@@ -97,21 +97,24 @@ std::string JsonTime(const std::optional<DateTime>& time) {
 void PrintJson(std::ostream& out, const HealthFacts& facts, const HealthReport& report) {
   out << "{\"state\":" << JsonQuote(HealthStateName(report.state))
       << ",\"exit_code\":" << static_cast<int>(report.state) << ",\"reasons\":[";
-  for (std::size_t i = 0; i < report.reasons.size(); ++i) out << (i ? "," : "") << JsonQuote(report.reasons[i]);
+  for (std::size_t i = 0; i < report.reasons.size(); ++i)
+    out << (i ? "," : "") << JsonQuote(report.reasons[i]);
   out << "],\"now\":" << JsonTime(facts.now) << ",\"service\":{\"name\":" << JsonQuote(facts.service_name)
       << ",\"unit\":" << JsonQuote(facts.service.unit) << ",\"state\":" << JsonQuote(facts.service.text)
-      << ",\"detail\":" << JsonQuote(facts.service.detail) << "},\"schedule\":{\"description\":"
-      << JsonQuote(facts.schedule) << ",\"period_seconds\":" << facts.schedule_period_seconds
+      << ",\"detail\":" << JsonQuote(facts.service.detail)
+      << "},\"schedule\":{\"description\":" << JsonQuote(facts.schedule)
+      << ",\"period_seconds\":" << facts.schedule_period_seconds
       << ",\"next_run\":" << JsonTime(facts.next_run) << "},\"facilities\":[";
   for (std::size_t i = 0; i < report.facilities.size(); ++i) {
     const FacilityHealth& facility = report.facilities[i];
     const FacilityFacts& f = facility.facts;
     out << (i ? "," : "") << "{\"facility\":" << JsonQuote(f.facility)
-        << ",\"state\":" << JsonQuote(HealthStateName(facility.state)) << ",\"reason\":" << JsonQuote(facility.reason)
-        << ",\"last_success\":" << JsonTime(f.last_success) << ",\"stored_last_run\":" << JsonTime(f.stored_last_run)
+        << ",\"state\":" << JsonQuote(HealthStateName(facility.state))
+        << ",\"reason\":" << JsonQuote(facility.reason) << ",\"last_success\":" << JsonTime(f.last_success)
+        << ",\"stored_last_run\":" << JsonTime(f.stored_last_run)
         << ",\"lag_seconds\":" << (facility.lag_seconds ? std::to_string(*facility.lag_seconds) : "null")
-        << ",\"last_error_time\":" << JsonTime(f.last_error_time) << ",\"last_error\":" << JsonQuote(f.last_error)
-        << "}";
+        << ",\"last_error_time\":" << JsonTime(f.last_error_time)
+        << ",\"last_error\":" << JsonQuote(f.last_error) << "}";
   }
   out << "]}\n";
 }

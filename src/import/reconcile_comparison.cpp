@@ -87,10 +87,12 @@ std::string_view HoldRuleName(HoldRule rule) {
 SlotComparison CompareSlot(const ExpectedSlot& expected, const StoredSlot& stored, const WriteRules& rules) {
   const bool value_agrees = ValueAgrees(expected, stored);
   if (value_agrees && CommentAgrees(expected, stored)) return Judged(expected, stored, SlotOutcome::kEqual);
-  if (expected.slot < rules.lock_date) return Judged(expected, stored, SlotOutcome::kHeldBack, HoldRule::kLockDate);
+  if (expected.slot < rules.lock_date)
+    return Judged(expected, stored, SlotOutcome::kHeldBack, HoldRule::kLockDate);
   if (!value_agrees) {
     if (!stored.has_value) return Judged(expected, stored, SlotOutcome::kMissing);
-    if (rules.dont_overwrite) return Judged(expected, stored, SlotOutcome::kHeldBack, HoldRule::kDontOverwrite);
+    if (rules.dont_overwrite)
+      return Judged(expected, stored, SlotOutcome::kHeldBack, HoldRule::kDontOverwrite);
     if (stored.status > expected.approval) {
       return Judged(expected, stored, SlotOutcome::kHeldBack, HoldRule::kApprovalLevel);
     }
@@ -116,8 +118,8 @@ std::map<ExpectedSlotKey, StoredSlot> ReadStoredSlots(OdbcConnection& connection
   for (const auto& [table, range] : RangesByTable(slots)) {
     const std::vector<DbValue> between = {range.first, range.last};
     for (OdbcRecordset rows = QueryBound(connection,
-                                         "SELECT varid, datestamp, curvalue, textvalue, status FROM " + table +
-                                             " WHERE datestamp >= ? AND datestamp <= ?",
+                                         "SELECT varid, datestamp, curvalue, textvalue, status FROM " +
+                                             table + " WHERE datestamp >= ? AND datestamp <= ?",
                                          between);
          !rows.Eof(); rows.MoveNext()) {
       StoredSlot& slot = stored[key_of(rows)];
@@ -126,10 +128,10 @@ std::map<ExpectedSlotKey, StoredSlot> ReadStoredSlots(OdbcConnection& connection
       slot.value_text = rows.Text("textvalue").value_or("");
       slot.status = static_cast<int>(rows.Int64("status").value_or(0));
     }
-    for (OdbcRecordset rows = QueryBound(connection,
-                                         "SELECT varid, datestamp, comment FROM " + table +
-                                             "_C WHERE datestamp >= ? AND datestamp <= ?",
-                                         between);
+    for (OdbcRecordset rows = QueryBound(
+             connection,
+             "SELECT varid, datestamp, comment FROM " + table + "_C WHERE datestamp >= ? AND datestamp <= ?",
+             between);
          !rows.Eof(); rows.MoveNext()) {
       stored[key_of(rows)].comment = rows.Text("comment").value_or("");
     }

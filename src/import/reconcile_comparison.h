@@ -33,7 +33,7 @@ std::string_view HoldRuleName(HoldRule rule);
 
 // The rules of a facility's writes.
 struct WriteRules {
-  DateTime lock_date;          // nothing before it is written
+  DateTime lock_date;           // nothing before it is written
   bool dont_overwrite = false;  // "OPTIONS\DONT_OVERWRITE_TESSARY" is "YES": a stored value is left alone
 };
 

@@ -13,7 +13,8 @@ class ExpectationWriter final : public ImportWriter {
   explicit ExpectationWriter(ExpectedSlots& into) : into_(into) {}
 
   bool WriteValue(const CommonTypeVarRec& var, DateTime slot_date, double number, std::string_view value_text,
-                  int approval, const HashTable<std::string>*, DateTime, const CommonTypeLimsMatchRec&) override {
+                  int approval, const HashTable<std::string>*, DateTime,
+                  const CommonTypeLimsMatchRec&) override {
     ExpectedSlot& slot = SlotOf(var, slot_date);
     slot.number = number;
     slot.value_text = std::string(value_text);

@@ -63,7 +63,8 @@ std::unique_ptr<CommonVarGatherer> GatherVariables(const ReconcileRequest& reque
   one->Clear();
   for (all->MoveFirst(); !all->EOF_Facility(); all->MoveNext_Facility()) {
     if (all->Current_Facility() != wanted) continue;
-    for (; !all->EOF_Variable(); all->MoveNext_Variable()) one->ADHOCAddVariable(wanted, all->Current_Variable());
+    for (; !all->EOF_Variable(); all->MoveNext_Variable())
+      one->ADHOCAddVariable(wanted, all->Current_Variable());
   }
   one->CopyCollectorInfo(*all);
   if (one->TotalVariable() < 1) {
@@ -83,12 +84,13 @@ std::vector<std::string> FacilitiesOf(CommonVarGatherer& gatherer) {
 
 // The window of the run: every facility reads from `from`, whatever its lock date, since the comparison
 // applies the lock date itself.
-std::shared_ptr<CommonLastRun> WindowOf(const ReconcileRequest& request, const std::vector<std::string>& facilities,
-                                        const Clock& clock) {
+std::shared_ptr<CommonLastRun> WindowOf(const ReconcileRequest& request,
+                                        const std::vector<std::string>& facilities, const Clock& clock) {
   auto window = std::make_shared<CommonLastRun>(clock);
   window->DefaultStart(request.from);
   window->DefaultEnd(request.to);
-  for (const std::string& facility : facilities) window->LockDate(facility, DateTime::FromParts(kFirstYear, 1, 1));
+  for (const std::string& facility : facilities)
+    window->LockDate(facility, DateTime::FromParts(kFirstYear, 1, 1));
   return window;
 }
 
@@ -115,7 +117,8 @@ void CompareFacility(FacilityReconciliation& result, const ExpectedSlots& expect
   const std::map<ExpectedSlotKey, StoredSlot> stored = ReadStoredSlots(*connection, slots);
   for (const ExpectedSlot* slot : slots) {
     const auto found = stored.find(ExpectedSlotKey{slot->facility, slot->varid, slot->slot.SerialSeconds()});
-    const SlotComparison comparison = CompareSlot(*slot, found != stored.end() ? found->second : StoredSlot{}, rules);
+    const SlotComparison comparison =
+        CompareSlot(*slot, found != stored.end() ? found->second : StoredSlot{}, rules);
     result.Count(comparison);
     if (comparison.outcome != SlotOutcome::kEqual) not_equal.push_back(comparison);
   }
@@ -166,8 +169,8 @@ int ReconcileReport::MissingOrDifferent() const {
 ReconcileReport Reconcile(const ReconcileRequest& request, const Clock& clock, const StopRequest& stop) {
   const ReadOnlyConnections read_only;
   ReconcileReport report;
-  LogActivity("Reconciliation of " + request.from.Format(kTimeFormat) + " to " + request.to.Format(kTimeFormat) +
-                  " started; nothing is written to Corvane Tessary.",
+  LogActivity("Reconciliation of " + request.from.Format(kTimeFormat) + " to " +
+                  request.to.Format(kTimeFormat) + " started; nothing is written to Corvane Tessary.",
               0);
   std::unique_ptr<CommonVarGatherer> gatherer = GatherVariables(request, clock, report.failure);
   if (!gatherer) return report;
@@ -185,7 +188,8 @@ ReconcileReport Reconcile(const ReconcileRequest& request, const Clock& clock, c
   AppNavigator().LoadMap(AppConfig());
   CommonImport run(clock, stop, MakeExpectationWriterFactory(expected));
   if (!run.StartImport(*gatherer, true)) {
-    report.failure = stop.Requested() ? "stopped on request" : "the source records could not be walked (the log says why)";
+    report.failure =
+        stop.Requested() ? "stopped on request" : "the source records could not be walked (the log says why)";
     return report;
   }
   WriteRules rules;
@@ -234,11 +238,12 @@ void WriteReconcileCsv(std::ostream& out, const std::vector<SlotComparison>& row
   for (const SlotComparison& row : rows) {
     const ExpectedSlot& e = row.expected;
     const StoredSlot& s = row.stored;
-    out << CsvQuoted(e.facility) << "," << e.varid << "," << e.var_number << "," << CsvQuoted(e.var_name) << ","
-        << CsvQuoted(e.slot.Format("yyyy-mm-dd hh:nn:ss")) << "," << CsvQuoted(SlotOutcomeName(row.outcome)) << ","
-        << CsvQuoted(HoldRuleName(row.rule)) << "," << CsvQuoted(ValueText(e.number, e.value_text)) << ","
-        << CsvQuoted(s.has_value ? ValueText(s.number, s.value_text) : "")
-        << "," << CsvQuoted(e.comment.value_or("")) << "," << CsvQuoted(s.comment.value_or("")) << "\r\n";
+    out << CsvQuoted(e.facility) << "," << e.varid << "," << e.var_number << "," << CsvQuoted(e.var_name)
+        << "," << CsvQuoted(e.slot.Format("yyyy-mm-dd hh:nn:ss")) << ","
+        << CsvQuoted(SlotOutcomeName(row.outcome)) << "," << CsvQuoted(HoldRuleName(row.rule)) << ","
+        << CsvQuoted(ValueText(e.number, e.value_text)) << ","
+        << CsvQuoted(s.has_value ? ValueText(s.number, s.value_text) : "") << ","
+        << CsvQuoted(e.comment.value_or("")) << "," << CsvQuoted(s.comment.value_or("")) << "\r\n";
   }
 }
 

@@ -27,7 +27,9 @@ class JsonObjectText {
  public:
   JsonObjectText& Text(std::string_view name, std::string_view value) { return Raw(name, JsonQuote(value)); }
   JsonObjectText& Number(std::string_view name, double value) { return Raw(name, FormatShortest(value)); }
-  JsonObjectText& Integer(std::string_view name, std::int64_t value) { return Raw(name, std::to_string(value)); }
+  JsonObjectText& Integer(std::string_view name, std::int64_t value) {
+    return Raw(name, std::to_string(value));
+  }
   JsonObjectText& Raw(std::string_view name, std::string_view json) {
     text_ += text_.empty() ? "{" : ",";
     text_ += JsonQuote(name);

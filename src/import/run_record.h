@@ -24,8 +24,8 @@ struct RunRecord {
   double duration_seconds = 0;
   std::string front_end;  // "service", "cli" or "window"
   bool test_mode = false;
-  std::string outcome;    // RunOutcomeName of the driver's outcome
-  std::string reason;     // why it did not import; empty after a good run
+  std::string outcome;          // RunOutcomeName of the driver's outcome
+  std::string reason;           // why it did not import; empty after a good run
   ImportStatistics statistics;  // all zero when no run started
 
   // The run ended well: it imported, or there was nothing to import.

@@ -27,7 +27,8 @@ bool CommonNTSERVICE::WaitForNextTick() {
   if (heartbeat_ == nullptr) return stop_.WaitFor(kTickInterval);
   const auto tick_ends = std::chrono::steady_clock::now() + kTickInterval;
   for (auto left = kTickInterval; left.count() > 0;
-       left = std::chrono::duration_cast<std::chrono::milliseconds>(tick_ends - std::chrono::steady_clock::now())) {
+       left = std::chrono::duration_cast<std::chrono::milliseconds>(tick_ends -
+                                                                    std::chrono::steady_clock::now())) {
     if (stop_.WaitFor(std::min(left, heartbeat_->BeatInterval()))) return true;
     heartbeat_->Beat();
   }

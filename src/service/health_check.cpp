@@ -18,7 +18,8 @@ std::optional<double> PositiveNumber(std::string_view text) {
   const std::string trimmed = Trimmed(text);
   double value = 0;
   const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() || value <= 0) {
+  if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() ||
+      value <= 0) {
     return std::nullopt;
   }
   return value;
@@ -37,7 +38,8 @@ void ReadPeriods(const QENConfiguration& config, std::string_view key, double& p
 
 void Raise(HealthState& state, HealthState to) { state = std::max(state, to); }
 
-FacilityHealth Evaluate(const FacilityFacts& facts, const HealthFacts& all, const HealthThresholds& thresholds) {
+FacilityHealth Evaluate(const FacilityFacts& facts, const HealthFacts& all,
+                        const HealthThresholds& thresholds) {
   FacilityHealth health{facts, HealthState::kOk, {}, std::nullopt};
   if (facts.stored_last_run) health.lag_seconds = SecondsBetween(all.now, *facts.stored_last_run);
   // Runs from before the run records were kept still show in the stored last-run date.
@@ -54,7 +56,8 @@ FacilityHealth Evaluate(const FacilityFacts& facts, const HealthFacts& all, cons
     return health;
   }
   const std::int64_t age = SecondsBetween(all.now, *success);
-  const double periods = static_cast<double>(age) / static_cast<double>(std::max<std::int64_t>(all.schedule_period_seconds, 60));
+  const double periods =
+      static_cast<double>(age) / static_cast<double>(std::max<std::int64_t>(all.schedule_period_seconds, 60));
   if (periods >= thresholds.warning_periods) {
     health.state = periods >= thresholds.critical_periods ? HealthState::kCritical : HealthState::kWarning;
     health.reason = "no successful import for " + DurationText(age) + " (schedule: " + all.schedule + ")";
@@ -63,7 +66,7 @@ FacilityHealth Evaluate(const FacilityFacts& facts, const HealthFacts& all, cons
 }
 
 std::optional<std::pair<HealthState, std::string>> ServiceProblem(const HealthFacts& facts,
-                                                                   const HealthThresholds& thresholds) {
+                                                                  const HealthThresholds& thresholds) {
   if (!thresholds.service_expected) return std::nullopt;
   const ServiceStatus& status = facts.service;
   if (status.state == ServiceState::kRunning) return std::nullopt;
@@ -111,12 +114,15 @@ HealthReport EvaluateHealth(const HealthFacts& facts, const HealthThresholds& th
   if (auto problem = ServiceProblem(facts, thresholds)) reasons.push_back(std::move(*problem));
   for (const FacilityFacts& facility : facts.facilities) {
     FacilityHealth health = Evaluate(facility, facts, thresholds);
-    if (health.state != HealthState::kOk) reasons.emplace_back(health.state, facility.facility + ": " + health.reason);
+    if (health.state != HealthState::kOk)
+      reasons.emplace_back(health.state, facility.facility + ": " + health.reason);
     report.facilities.push_back(std::move(health));
   }
-  if (facts.facilities.empty()) reasons.emplace_back(HealthState::kWarning, "no facility is linked to the collector");
+  if (facts.facilities.empty())
+    reasons.emplace_back(HealthState::kWarning, "no facility is linked to the collector");
   for (const std::string& problem : facts.problems) reasons.emplace_back(HealthState::kWarning, problem);
-  std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(reasons.begin(), reasons.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [state, reason] : reasons) {
     Raise(report.state, state);
     report.reasons.push_back(std::move(reason));

@@ -21,10 +21,10 @@ std::string_view HealthStateName(HealthState state);
 
 // When the status turns to warning or critical (settings under "OPTIONS\MONITORING").
 struct HealthThresholds {
-  double warning_periods = 2;   // no successful import of a facility for this many schedule periods
+  double warning_periods = 2;  // no successful import of a facility for this many schedule periods
   double critical_periods = 3;
   HealthState failed_run = HealthState::kCritical;  // the facility's last run ended with an error
-  bool service_expected = true;  // the service must be running
+  bool service_expected = true;                     // the service must be running
 };
 
 // The thresholds from the configuration. A setting that cannot be used keeps its default and is named in

@@ -1,9 +1,9 @@
 #include "service/health_facts.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
-#include <exception>
 
 #include "config/app_config.h"
 #include "import/import_driver.h"
@@ -50,8 +50,9 @@ void ReadDatabase(HealthFacts& facts) {
   const RootConnectResult connected = ConnectToRoot(root);
   if (!connected.Connected()) {
     facts.problems.push_back("cannot read Corvane Tessary: " +
-                             (connected.error_text.empty() ? std::string("the connection settings are not valid")
-                                                           : connected.error_text));
+                             (connected.error_text.empty()
+                                  ? std::string("the connection settings are not valid")
+                                  : connected.error_text));
     return;
   }
   const std::int32_t interface_id = ConfiguredInterfaceId();
@@ -79,12 +80,15 @@ void ReadDatabase(HealthFacts& facts) {
 void ApplyRunRecords(const std::vector<RunRecord>& records, std::vector<FacilityFacts>& facilities) {
   for (const RunRecord& record : records) {
     if (record.test_mode) continue;
-    for (const std::string& facility : FacilitiesImported(record)) FactsOf(facilities, facility).last_success = record.ended;
+    for (const std::string& facility : FacilitiesImported(record))
+      FactsOf(facilities, facility).last_success = record.ended;
     for (const FacilityRunWindow& window : record.statistics.facilities) {
-      if (IsFacilityError(window.outcome)) NoteError(FactsOf(facilities, window.facility), record.ended, window.outcome);
+      if (IsFacilityError(window.outcome))
+        NoteError(FactsOf(facilities, window.facility), record.ended, window.outcome);
     }
     if (!record.Failed()) continue;
-    const std::string what = "the run " + record.outcome + (record.reason.empty() ? "" : ": " + record.reason);
+    const std::string what =
+        "the run " + record.outcome + (record.reason.empty() ? "" : ": " + record.reason);
     if (record.statistics.facilities.empty()) {
       for (FacilityFacts& facts : facilities) NoteError(facts, record.ended, what);
     }

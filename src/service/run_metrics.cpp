@@ -26,7 +26,8 @@ class MetricsText {
     text_ += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
     text_ += "# TYPE " + std::string(name) + " " + std::string(type) + "\n";
   }
-  void Sample(std::string_view name, double value, std::string_view label = {}, std::string_view label_value = {}) {
+  void Sample(std::string_view name, double value, std::string_view label = {},
+              std::string_view label_value = {}) {
     text_ += name;
     if (!label.empty()) text_ += "{" + std::string(label) + "=\"" + LabelValue(label_value) + "\"}";
     text_ += " " + FormatShortest(value) + "\n";
@@ -96,9 +97,11 @@ std::string RunMetrics::PrometheusText() const {
   }
   m.Counter("k27305_records_read_total", "Source records read since the service started.",
             static_cast<double>(totals_.records_read));
-  m.Counter("k27305_logical_writes_total", "Values and comments that passed every check since the service started.",
+  m.Counter("k27305_logical_writes_total",
+            "Values and comments that passed every check since the service started.",
             static_cast<double>(totals_.logical_writes));
-  m.Family("k27305_written_total", "counter", "What the service stored in Corvane Tessary since it started, by kind.");
+  m.Family("k27305_written_total", "counter",
+           "What the service stored in Corvane Tessary since it started, by kind.");
   m.Sample("k27305_written_total", static_cast<double>(totals_.values), "kind", "value");
   m.Sample("k27305_written_total", static_cast<double>(totals_.comments), "kind", "comment");
   m.Sample("k27305_written_total", static_cast<double>(totals_.logbook_entries), "kind", "logbook_entry");
@@ -106,7 +109,8 @@ std::string RunMetrics::PrometheusText() const {
   m.Family("k27305_skipped_total", "counter", "Values not written since the service started, by reason.");
   m.Sample("k27305_skipped_total", static_cast<double>(totals_.skipped_lock_date), "reason", "lock_date");
   m.Sample("k27305_skipped_total", static_cast<double>(totals_.skipped_approval), "reason", "approval_level");
-  m.Sample("k27305_skipped_total", static_cast<double>(totals_.skipped_dont_overwrite), "reason", "dont_overwrite");
+  m.Sample("k27305_skipped_total", static_cast<double>(totals_.skipped_dont_overwrite), "reason",
+           "dont_overwrite");
   m.Sample("k27305_skipped_total", static_cast<double>(totals_.skipped_no_match), "reason", "no_match");
   m.Family("k27305_errors_total", "counter", "Errors since the service started, by kind.");
   m.Sample("k27305_errors_total", static_cast<double>(totals_.source_failures), "kind", "source_connection");

@@ -37,9 +37,10 @@ std::string RunStatusLine(const RunRecord& record) {
   std::string line = "Last run " + record.ended.Format("mm/dd/yyyy HH:nn:ss") + " (" +
                      (record.test_mode ? "test" : "real") + "): " + record.outcome;
   if (!record.reason.empty()) line += " (" + record.reason + ")";
-  line += ", " + std::to_string(stats.values_written) + " values and " + std::to_string(stats.comments_written) +
-          " comments written, " + std::to_string(stats.skipped_writes + stats.skipped_dont_overwrite) +
-          " skipped, " + std::to_string(record.ErrorCount()) + " errors, " +
+  line += ", " + std::to_string(stats.values_written) + " values and " +
+          std::to_string(stats.comments_written) + " comments written, " +
+          std::to_string(stats.skipped_writes + stats.skipped_dont_overwrite) + " skipped, " +
+          std::to_string(record.ErrorCount()) + " errors, " +
           FormatShortest(std::round(record.duration_seconds * 10) / 10) + " s";
   return line;
 }

@@ -24,7 +24,8 @@ void ServiceWatchdog::Beat() {
 std::chrono::milliseconds ServiceWatchdog::BeatInterval() const {
   const auto interval = notifier_.WatchdogInterval();
   if (!interval) return std::chrono::minutes(1);
-  return std::max(std::chrono::milliseconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(*interval / 2));
+  return std::max(std::chrono::milliseconds(1),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(*interval / 2));
 }
 
 void ServiceWatchdog::FacilityStarted(int number, int count, std::string_view facility) {

@@ -20,7 +20,8 @@ class ServiceWatchdog final : public ServiceHeartbeat, public ImportProgressSink
   using MonotonicNow = std::function<std::chrono::steady_clock::time_point()>;
 
   // The notifier must outlive the watchdog. `now` is the time source of the half-interval rule.
-  explicit ServiceWatchdog(const SystemdNotifier& notifier, MonotonicNow now = &std::chrono::steady_clock::now);
+  explicit ServiceWatchdog(const SystemdNotifier& notifier,
+                           MonotonicNow now = &std::chrono::steady_clock::now);
 
   // Sends "WATCHDOG=1" when systemd watches and half the interval has passed since the last one.
   void Beat() override;

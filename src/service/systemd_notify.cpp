@@ -9,7 +9,8 @@ SystemdNotifier::SystemdNotifier(std::string socket_path, std::optional<std::chr
 
 bool SystemdNotifier::Status(std::string_view text) const {
   std::string line(text);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return Notify("STATUS=" + line);
 }
 

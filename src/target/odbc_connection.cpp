@@ -61,7 +61,8 @@ void OdbcConnection::Open() {
     throw WithoutSecret(error, OdbcConnectionStringValue(connection_string_, "PWD"));
   }
   dbc_ = std::move(dbc);
-  if (read_only_ && DatabaseProductName() == "PostgreSQL") Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+  if (read_only_ && DatabaseProductName() == "PostgreSQL")
+    Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
 }
 
 std::string OdbcConnection::DatabaseProductName() const {

@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cstddef>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "service/systemd_notify.h"
 

@@ -87,7 +87,8 @@ class Operations : public ::testing::TestWithParam<DbLayout> {
     for (const std::string& facility : Db().Facilities()) {
       for (const char* table : kValueTables) {
         for (const char* suffix : {"", "_c", "_at", "_i"}) {
-          all += Db().Query(facility, std::string("select * from ") + table + suffix + " order by 1, 2, 3") + "\n";
+          all += Db().Query(facility, std::string("select * from ") + table + suffix + " order by 1, 2, 3") +
+                 "\n";
         }
       }
       all += Db().Query(facility, "select * from logbookentries order by id") + "\n";

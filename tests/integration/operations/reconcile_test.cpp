@@ -26,7 +26,8 @@ TEST_P(Reconcile, AfterACleanImportAllIsEqualAndNothingIsWritten) {
   const auto folder = Folder();
   const ProgramResult imported = Import(*folder);
   ASSERT_EQ(imported.exit_code, 0) << imported.err;
-  ASSERT_NE(Db().Query("FAC1", "select count(*) from logbookentries"), "0") << "the tenant has no logbook entries";
+  ASSERT_NE(Db().Query("FAC1", "select count(*) from logbookentries"), "0")
+      << "the tenant has no logbook entries";
   const std::string before = Snapshot();
 
   const ProgramResult result = RunProgram(folder->Run(kCliBinary, With({"reconcile"}, kTenantWindow)));
@@ -98,8 +99,8 @@ TEST_P(Reconcile, HandChangesAreReportedWithTheirReason) {
 
 TEST_P(Reconcile, AWindowWithoutMeasurementsHasNothingToCompare) {
   const auto folder = Folder();
-  const ProgramResult result = RunProgram(
-      folder->Run(kCliBinary, {"reconcile", "--from", "2020-01-01", "--to", "2020-01-02", "--facility", "fac2"}));
+  const ProgramResult result = RunProgram(folder->Run(
+      kCliBinary, {"reconcile", "--from", "2020-01-01", "--to", "2020-01-02", "--facility", "fac2"}));
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("\nFAC2: 0 slots: 0 equal,"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("FAC1"), std::string::npos) << result.out;

@@ -1,9 +1,10 @@
+#include "import/run_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "import/run_record.h"
 #include "log/run_record_file.h"
 #include "operations_fixture.h"
 #include "support/temp_folder.h"

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +28,8 @@ class FakeNotifySocket {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "cannot bind " << path;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      ADD_FAILURE() << "cannot bind " << path;
     timeval wait{0, 100000};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     reader_ = std::thread([this] {
@@ -61,7 +61,8 @@ class FakeNotifySocket {
   std::thread reader_;
 };
 
-std::size_t IndexOf(const std::vector<std::string>& messages, const std::string& prefix, std::size_t from = 0) {
+std::size_t IndexOf(const std::vector<std::string>& messages, const std::string& prefix,
+                    std::size_t from = 0) {
   for (std::size_t i = from; i < messages.size(); ++i) {
     if (messages[i].rfind(prefix, 0) == 0) return i;
   }
@@ -87,12 +88,14 @@ bool Holds(const std::vector<std::string>& samples, const std::string& sample) {
   return std::find(samples.begin(), samples.end(), sample) != samples.end();
 }
 
-std::string Float(double value) { return std::to_string(value).substr(0, std::to_string(value).find('.') + 2); }
+std::string Float(double value) {
+  return std::to_string(value).substr(0, std::to_string(value).find('.') + 2);
+}
 
 using ServiceNotify = Operations;
 
-// Under systemd the service says when it is ready, feeds the watchdog while a run walks its records, shows the
-// last run in its status line and writes the metrics file with the run's counts.
+// Under systemd the service says when it is ready, feeds the watchdog while a run walks its records, shows
+// the last run in its status line and writes the metrics file with the run's counts.
 TEST_P(ServiceNotify, ReadyWatchdogStatusAndMetrics) {
   ClearValues();
   TempFolder sockets;
@@ -109,9 +112,8 @@ TEST_P(ServiceNotify, ReadyWatchdogStatusAndMetrics) {
   run.env["WATCHDOG_USEC"] = "1";
   run.env["WATCHDOG_PID"] = std::nullopt;
   BackgroundProgram service(run);
-  const bool ran = service.WaitUntil([&] {
-    return IndexOf(notify.Messages(), "STATUS=Last run ") < notify.Messages().size();
-  });
+  const bool ran = service.WaitUntil(
+      [&] { return IndexOf(notify.Messages(), "STATUS=Last run ") < notify.Messages().size(); });
   service.Signal(SIGTERM);
   const ProgramResult ended = service.Wait();
   Db().Exec("QENROOT", "delete from g2_server_run");
@@ -136,7 +138,8 @@ TEST_P(ServiceNotify, ReadyWatchdogStatusAndMetrics) {
   const RunRecord& record = records.front();
   EXPECT_EQ(record.front_end, "service");
   EXPECT_EQ(record.outcome, "imported");
-  EXPECT_NE(messages[last_run].find(": imported, " + std::to_string(record.statistics.values_written) + " values and "),
+  EXPECT_NE(messages[last_run].find(": imported, " + std::to_string(record.statistics.values_written) +
+                                    " values and "),
             std::string::npos)
       << messages[last_run];
 
@@ -151,7 +154,8 @@ TEST_P(ServiceNotify, ReadyWatchdogStatusAndMetrics) {
   EXPECT_TRUE(Holds(samples, "k27305_last_run_success{} 1.0"));
   for (const char* facility : {"FAC1", "FAC2"}) {
     EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [&](const std::string& sample) {
-      return sample.rfind(std::string("k27305_last_success_timestamp_seconds{facility=") + facility + "} ", 0) == 0;
+      return sample.rfind(std::string("k27305_last_success_timestamp_seconds{facility=") + facility + "} ",
+                          0) == 0;
     })) << facility;
   }
 }

@@ -27,10 +27,16 @@ TEST_P(Status, ExitCodesAgainstTheStandIns) {
   const std::vector<Case> cases = {
       {"never run", {}, {}, 1, "FAC1: WARNING; last successful run never"},
       {"healthy", With({"import"}, kTenantWindow), {}, 0, "FAC2: OK; last successful run "},
-      {"service unknown", {}, {{"OPTIONS\\MONITORING\\SERVICE_EXPECTED", "YES"}}, 1,
+      {"service unknown",
+       {},
+       {{"OPTIONS\\MONITORING\\SERVICE_EXPECTED", "YES"}},
+       1,
        "the state of service no-such-k27305 is unknown"},
       // The cloud does not answer: each facility's read fails.
-      {"last run failed", With({"import"}, kTenantWindow), {{"K27305\\CONNECT_TO", "::127.0.0.1:1"}}, 2,
+      {"last run failed",
+       With({"import"}, kTenantWindow),
+       {{"K27305\\CONNECT_TO", "::127.0.0.1:1"}},
+       2,
        "FAC1: its last run failed at "},
   };
   for (const Case& c : cases) {

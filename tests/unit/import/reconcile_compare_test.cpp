@@ -42,12 +42,14 @@ TEST(ReconcileCompare, EachSlotGetsItsOutcomeAndRule) {
   const WriteRules locked{DateTime::FromParts(2024, 3, 11), false};
   const WriteRules keep{DateTime::FromParts(2000, 1, 1), true};
   const std::vector<Case> cases = {
-      {"equal", Expect(1.5, "1.50", std::nullopt), Stored(1.5, "1.50 "), plain, SlotOutcome::kEqual, HoldRule::kNone},
-      {"equal with comment", Expect(1.5, "1.50", "ok"), Stored(1.5, "1.50", 1, "ok"), plain, SlotOutcome::kEqual,
+      {"equal", Expect(1.5, "1.50", std::nullopt), Stored(1.5, "1.50 "), plain, SlotOutcome::kEqual,
        HoldRule::kNone},
-      {"missing value", Expect(1.5, "1.50", std::nullopt), StoredSlot{}, plain, SlotOutcome::kMissing, HoldRule::kNone},
-      {"missing comment-only slot", Expect(std::nullopt, "", "note"), StoredSlot{}, plain, SlotOutcome::kMissing,
+      {"equal with comment", Expect(1.5, "1.50", "ok"), Stored(1.5, "1.50", 1, "ok"), plain,
+       SlotOutcome::kEqual, HoldRule::kNone},
+      {"missing value", Expect(1.5, "1.50", std::nullopt), StoredSlot{}, plain, SlotOutcome::kMissing,
        HoldRule::kNone},
+      {"missing comment-only slot", Expect(std::nullopt, "", "note"), StoredSlot{}, plain,
+       SlotOutcome::kMissing, HoldRule::kNone},
       {"different value", Expect(1.5, "1.50", std::nullopt), Stored(9.0, "9.00"), plain,
        SlotOutcome::kDifferentValue, HoldRule::kNone},
       {"different text", Expect(1, "ON", std::nullopt), Stored(1, "OFF"), plain, SlotOutcome::kDifferentValue,
@@ -62,14 +64,14 @@ TEST(ReconcileCompare, EachSlotGetsItsOutcomeAndRule) {
        SlotOutcome::kEqual, HoldRule::kNone},
       {"approved beyond the interface", Expect(1.5, "1.50", std::nullopt, 1), Stored(2.0, "2.00", 2), plain,
        SlotOutcome::kHeldBack, HoldRule::kApprovalLevel},
-      {"approved at the interface's level", Expect(1.5, "1.50", std::nullopt, 2), Stored(2.0, "2.00", 2), plain,
-       SlotOutcome::kDifferentValue, HoldRule::kNone},
+      {"approved at the interface's level", Expect(1.5, "1.50", std::nullopt, 2), Stored(2.0, "2.00", 2),
+       plain, SlotOutcome::kDifferentValue, HoldRule::kNone},
       {"don't overwrite a stored value", Expect(1.5, "1.50", "new"), Stored(2.0, "2.00"), keep,
        SlotOutcome::kHeldBack, HoldRule::kDontOverwrite},
-      {"don't overwrite keeps the stored comment", Expect(1.5, "1.50", "new"), Stored(1.5, "1.50", 1, "old"), keep,
-       SlotOutcome::kHeldBack, HoldRule::kDontOverwrite},
-      {"don't overwrite writes where nothing is stored", Expect(1.5, "1.50", std::nullopt), StoredSlot{}, keep,
-       SlotOutcome::kMissing, HoldRule::kNone},
+      {"don't overwrite keeps the stored comment", Expect(1.5, "1.50", "new"), Stored(1.5, "1.50", 1, "old"),
+       keep, SlotOutcome::kHeldBack, HoldRule::kDontOverwrite},
+      {"don't overwrite writes where nothing is stored", Expect(1.5, "1.50", std::nullopt), StoredSlot{},
+       keep, SlotOutcome::kMissing, HoldRule::kNone},
   };
   for (const Case& c : cases) {
     const SlotComparison result = CompareSlot(c.expected, c.stored, c.rules);

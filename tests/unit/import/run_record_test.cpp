@@ -1,9 +1,10 @@
+#include "import/run_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "import/run_record.h"
 #include "log/run_record_file.h"
 #include "support/temp_folder.h"
 
@@ -33,8 +34,9 @@ RunRecord SampleRecord() {
   s.skipped_approval = 1;
   s.skipped_dont_overwrite = 5;
   s.records_unmatched = 6;
-  s.facilities = {{"FAC1", DateTime::FromParts(2026, 3, 7), DateTime::FromParts(2026, 3, 8, 6), "imported", 25},
-                  {"FAC2", {}, DateTime::FromParts(2026, 3, 8, 6), "refused: lock date", 0}};
+  s.facilities = {
+      {"FAC1", DateTime::FromParts(2026, 3, 7), DateTime::FromParts(2026, 3, 8, 6), "imported", 25},
+      {"FAC2", {}, DateTime::FromParts(2026, 3, 8, 6), "refused: lock date", 0}};
   return record;
 }
 
@@ -42,9 +44,11 @@ TEST(RunRecord, OneJsonLineThatReadsBack) {
   const RunRecord record = SampleRecord();
   const std::string line = RunRecordJson(record);
   EXPECT_EQ(line.find('\n'), std::string::npos);
-  EXPECT_EQ(line.rfind("{\"started\":\"2026-03-08T06:00:12\",\"ended\":\"2026-03-08T06:01:02\",", 0), 0u) << line;
-  EXPECT_NE(line.find("\"skipped\":{\"lock_date\":2,\"approval_level\":1,\"dont_overwrite\":5,\"no_match\":6}"),
-            std::string::npos)
+  EXPECT_EQ(line.rfind("{\"started\":\"2026-03-08T06:00:12\",\"ended\":\"2026-03-08T06:01:02\",", 0), 0u)
+      << line;
+  EXPECT_NE(
+      line.find("\"skipped\":{\"lock_date\":2,\"approval_level\":1,\"dont_overwrite\":5,\"no_match\":6}"),
+      std::string::npos)
       << line;
   EXPECT_EQ(RecordLineStarted(line), record.started);
 

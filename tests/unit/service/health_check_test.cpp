@@ -1,10 +1,11 @@
+#include "service/health_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "config/qen_configuration.h"
-#include "service/health_check.h"
 #include "service/health_facts.h"
 
 namespace k27305 {
@@ -24,7 +25,8 @@ FacilityFacts Facility(std::optional<DateTime> success, std::optional<DateTime> 
   return facts;
 }
 
-HealthFacts Facts(std::vector<FacilityFacts> facilities, ServiceStatus service = Service(ServiceState::kRunning, "Running")) {
+HealthFacts Facts(std::vector<FacilityFacts> facilities,
+                  ServiceStatus service = Service(ServiceState::kRunning, "Running")) {
   HealthFacts facts;
   facts.now = kNow;
   facts.schedule_period_seconds = 86400;
@@ -56,7 +58,8 @@ TEST(HealthCheck, ExitCodesFollowTheMonitoringPluginConvention) {
        HealthState::kOk, ""},
       {"never run", Facts({Facility(std::nullopt)}), HealthState::kWarning,
        "FAC1: it has never been imported successfully"},
-      {"service unknown", Facts({Facility(kNow.AddHours(-1))}, Service(ServiceState::kError, "ERROR: Service not found!")),
+      {"service unknown",
+       Facts({Facility(kNow.AddHours(-1))}, Service(ServiceState::kError, "ERROR: Service not found!")),
        HealthState::kWarning, "the state of service K27305 is unknown (ERROR: Service not found!)"},
       {"service stopped", Facts({Facility(kNow.AddHours(-1))}, Service(ServiceState::kStopped, "Stopped")),
        HealthState::kCritical, "service K27305 is Stopped"},
@@ -69,7 +72,8 @@ TEST(HealthCheck, ExitCodesFollowTheMonitoringPluginConvention) {
       EXPECT_TRUE(report.reasons.empty()) << c.name << ": " << report.reasons.front();
     } else {
       ASSERT_FALSE(report.reasons.empty()) << c.name;
-      EXPECT_NE(report.reasons.front().find(c.reason), std::string::npos) << c.name << ": " << report.reasons.front();
+      EXPECT_NE(report.reasons.front().find(c.reason), std::string::npos)
+          << c.name << ": " << report.reasons.front();
     }
   }
 }
@@ -90,7 +94,8 @@ TEST(HealthCheck, ThresholdsComeFromTheSettings) {
       << problems[0];
 
   // Twelve hours behind is a warning at half a period; a failed run only warns; the service is not looked at.
-  HealthFacts facts = Facts({Facility(kNow.AddHours(-13), kNow.AddHours(-12))}, Service(ServiceState::kStopped, "Stopped"));
+  HealthFacts facts =
+      Facts({Facility(kNow.AddHours(-13), kNow.AddHours(-12))}, Service(ServiceState::kStopped, "Stopped"));
   EXPECT_EQ(EvaluateHealth(facts, thresholds).state, HealthState::kWarning);
   facts.facilities = {Facility(kNow.AddHours(-13))};
   const HealthReport report = EvaluateHealth(facts, thresholds);
@@ -98,7 +103,8 @@ TEST(HealthCheck, ThresholdsComeFromTheSettings) {
   EXPECT_NE(report.reasons.front().find("no successful import for 13 h 0 min"), std::string::npos);
 }
 
-RunRecord Record(DateTime ended, std::string outcome, std::vector<FacilityRunWindow> facilities, bool test = false) {
+RunRecord Record(DateTime ended, std::string outcome, std::vector<FacilityRunWindow> facilities,
+                 bool test = false) {
   RunRecord record;
   record.started = ended.AddMinutes(-5);
   record.ended = ended;
@@ -109,7 +115,9 @@ RunRecord Record(DateTime ended, std::string outcome, std::vector<FacilityRunWin
   return record;
 }
 
-FacilityRunWindow Window(std::string facility, std::string outcome) { return {std::move(facility), {}, {}, std::move(outcome), 0}; }
+FacilityRunWindow Window(std::string facility, std::string outcome) {
+  return {std::move(facility), {}, {}, std::move(outcome), 0};
+}
 
 // What the run records tell about each facility: test runs count for nothing, a facility imported in a run
 // that failed later still counts as imported, a refused run is an error of every facility.
@@ -117,13 +125,14 @@ TEST(HealthCheck, RunRecordsGiveEachFacilitysLastSuccessAndError) {
   const DateTime t1 = DateTime::FromParts(2026, 3, 8, 0, 6);
   const DateTime t2 = DateTime::FromParts(2026, 3, 9, 0, 6);
   const DateTime t3 = DateTime::FromParts(2026, 3, 10, 0, 6);
-  std::vector<FacilityFacts> facilities = {{"FAC1", {}, {}, {}, {}}, {"FAC2", {}, {}, {}, {}}, {"FAC3", {}, {}, {}, {}}};
-  ApplyRunRecords({Record(t1, "imported", {Window("FAC1", "imported"), Window("FAC2", "imported"),
-                                           Window("FAC3", "refused: lock date")}),
-                   Record(t2, "failed", {Window("FAC1", "imported"), Window("FAC2", "interrupted")}),
-                   Record(t3, "imported", {Window("FAC1", "imported")}, true),
-                   Record(t3, "refused", {})},
-                  facilities);
+  std::vector<FacilityFacts> facilities = {
+      {"FAC1", {}, {}, {}, {}}, {"FAC2", {}, {}, {}, {}}, {"FAC3", {}, {}, {}, {}}};
+  ApplyRunRecords(
+      {Record(t1, "imported",
+              {Window("FAC1", "imported"), Window("FAC2", "imported"), Window("FAC3", "refused: lock date")}),
+       Record(t2, "failed", {Window("FAC1", "imported"), Window("FAC2", "interrupted")}),
+       Record(t3, "imported", {Window("FAC1", "imported")}, true), Record(t3, "refused", {})},
+      facilities);
   ASSERT_EQ(facilities.size(), 3u);
   EXPECT_EQ(facilities[0].last_success, t2);
   EXPECT_EQ(facilities[1].last_success, t1);

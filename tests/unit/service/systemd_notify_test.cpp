@@ -1,8 +1,9 @@
+#include "service/systemd_notify.h"
+
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "service/service_watchdog.h"
-#include "service/systemd_notify.h"
 #include "support/temp_folder.h"
 
 namespace k27305 {
@@ -28,7 +28,8 @@ class FakeNotifySocket {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name_.data(), name_.size());
     if (name_[0] == '@') address.sun_path[0] = '\0';
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name_.size() + (name_[0] == '@' ? 0 : 1));
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name_.size() + (name_[0] == '@' ? 0 : 1));
     bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0;
   }
   ~FakeNotifySocket() { ::close(fd_); }
@@ -36,7 +37,8 @@ class FakeNotifySocket {
   std::vector<std::string> Received() const {
     std::vector<std::string> messages;
     char buffer[4096];
-    for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, 0)) >= 0;) messages.emplace_back(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, 0)) >= 0;)
+      messages.emplace_back(buffer, static_cast<std::size_t>(got));
     return messages;
   }
 
@@ -74,13 +76,14 @@ TEST(SystemdNotify, WatchdogIsFedAtMostEveryHalfInterval) {
   ServiceWatchdog watchdog(notifier, [&] { return now; });
   EXPECT_EQ(watchdog.BeatInterval(), 5s);
 
-  watchdog.Beat();            // the first beat feeds
+  watchdog.Beat();  // the first beat feeds
   now += 4s;
   watchdog.RecordsWalked(10, 100);  // too soon
   now += 1s;
   watchdog.RecordsWalked(20, 100);  // half the interval since the last feed
   watchdog.FacilityStarted(2, 2, "FAC2");
-  EXPECT_EQ(socket.Received(), (std::vector<std::string>{"WATCHDOG=1", "WATCHDOG=1", "STATUS=Importing FAC2 (facility 2 of 2)"}));
+  EXPECT_EQ(socket.Received(), (std::vector<std::string>{"WATCHDOG=1", "WATCHDOG=1",
+                                                         "STATUS=Importing FAC2 (facility 2 of 2)"}));
 
   // Without a watchdog interval nothing is fed, and the loop beats once a minute.
   const SystemdNotifier unwatched(folder.File("notify"), std::nullopt);
