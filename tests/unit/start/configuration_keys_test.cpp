@@ -84,7 +84,8 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
     EXPECT_GT(index, previous) << key << " is out of order";
     previous = index;
   }
-  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 80);
+  // The program options, the support group and the monitoring group come before it.
+  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 86);
   // The unit-conversion tree is one run of keys between the map and the target options.
   const std::ptrdiff_t first_unit = IndexOf(keys, "TARGET\\RIVN\\MAP512\\SOURCEID") + 1;
   const std::ptrdiff_t after_units = IndexOf(keys, "TARGET\\COMMENTWRITER\\ENABLED");
