@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "target/bound_sql.h"
+#include "target/data_dd_int.h"
 #include "target/odbc_connection.h"
 #include "util/text.h"
 #include "util/variable_types.h"
@@ -33,7 +34,14 @@ SlotComparison Judged(const ExpectedSlot& expected, const StoredSlot& stored, Sl
   return {expected, stored, outcome, rule};
 }
 
-// The range of slot dates per table, and the slots asked for.
+// The table a variable's values land in: the daily table, or the detail table of its number of values a day
+// as the detail procedures name it (a family without a detail table of its own uses the hourly one).
+std::string StoredValueTable(std::string_view var_type) {
+  const int per_day = VarTypeReadingsPerDay(var_type);
+  return per_day <= 1 ? std::string("DATATBL") : "DATADD" + DetailCodeForIntervals(per_day);
+}
+
+// The range of slot dates per table.
 struct TableRange {
   DateTime first;
   DateTime last;
@@ -42,7 +50,7 @@ struct TableRange {
 std::map<std::string, TableRange> RangesByTable(const std::vector<const ExpectedSlot*>& slots) {
   std::map<std::string, TableRange> ranges;
   for (const ExpectedSlot* slot : slots) {
-    const std::string table = VarTypeValueTable(slot->var_type);
+    const std::string table = StoredValueTable(slot->var_type);
     auto [it, added] = ranges.try_emplace(table, TableRange{slot->slot, slot->slot});
     if (!added) {
       it->second.first = std::min(it->second.first, slot->slot);
