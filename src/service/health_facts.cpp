@@ -72,7 +72,6 @@ void ReadDatabase(HealthFacts& facts) {
     const DateTime stored = ColumnDate(rows.Value("lastrun"));
     if (!facility.empty() && stored.IsSet()) FactsOf(facts.facilities, facility).stored_last_run = stored;
   }
-  root.Close();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ inline std::map<std::string, std::string> StatisticsBlock(const std::string& out
   for (const std::string& line : Lines(output.substr(at))) {
     const std::size_t colon = line.find(": \t");
     if (line.rfind(" # ", 0) != 0 || colon == std::string::npos) continue;
-    std::string label = line.substr(3, colon - 3);
+    std::string label = line.substr(1, colon - 1);
     label.erase(label.find_last_not_of(' ') + 1);
     std::string value = line.substr(colon + 3);
     value.erase(value.find_last_not_of("\r ") + 1);
