@@ -73,12 +73,13 @@ std::string ServiceText(const HealthFacts& facts) {
   return text;
 }
 
-void PrintText(std::ostream& out, const HealthFacts& facts, const HealthReport& report) {
+void PrintText(std::ostream& out, const HealthFacts& facts, const HealthReport& report, bool service_expected) {
   out << "K27305 " << HealthStateName(report.state);
   if (!report.reasons.empty()) out << " - " << report.reasons.front();
   out << "\n";
   for (std::size_t i = 1; i < report.reasons.size(); ++i) out << "  also: " << report.reasons[i] << "\n";
-  out << "Service " << ServiceText(facts) << "\n";
+  out << "Service " << ServiceText(facts)
+      << (service_expected ? "" : " (not judged: OPTIONS\\MONITORING\\SERVICE_EXPECTED is NO)") << "\n";
   out << "Schedule: " << facts.schedule << "; next run " << TimeText(facts.next_run) << "\n";
   for (const FacilityHealth& facility : report.facilities) {
     const FacilityFacts& f = facility.facts;
@@ -136,7 +137,7 @@ int Run(CommandContext& context) {
   if (options->json) {
     PrintJson(context.out, facts, report);
   } else {
-    PrintText(context.out, facts, report);
+    PrintText(context.out, facts, report, thresholds.service_expected);
   }
   return static_cast<int>(report.state);
 }
