@@ -26,9 +26,10 @@ std::string OneDecimal(double value) {
 
 std::string ProgressText(const ImportProgressState& state, double elapsed_seconds) {
   std::string text = "facility " + std::to_string(state.facility_number) + " of " +
-                     std::to_string(state.facility_count) + " " + state.facility + " | records " +
-                     std::to_string(state.walked) + " of " + std::to_string(state.read) + " | " +
-                     std::to_string(state.logical_writes) + " values written | ";
+                     std::to_string(state.facility_count) + " " + state.facility + " | ";
+  text += state.walking ? "records " + std::to_string(state.walked) + " of " + std::to_string(state.read)
+                        : std::string("reading the source");
+  text += " | " + std::to_string(state.logical_writes) + " values written | ";
   text += elapsed_seconds > 0 ? OneDecimal(state.walked_total / elapsed_seconds) : std::string("0.0");
   return text + " records/s | " + Elapsed(elapsed_seconds);
 }
@@ -43,12 +44,14 @@ void ImportProgressLine::FacilityStarted(int number, int count, std::string_view
   state_.facility_number = number;
   state_.facility_count = count;
   state_.facility = std::string(facility);
+  state_.walking = false;
   state_.walked = 0;
   state_.read = 0;
   Draw(true);
 }
 
 void ImportProgressLine::RecordsWalked(int walked, int read) {
+  state_.walking = true;
   state_.walked = walked;
   state_.read = read;
   state_.walked_total = walked_before_facility_ + walked;

@@ -15,13 +15,15 @@ struct ImportProgressState {
   int facility_number = 0;
   int facility_count = 0;
   std::string facility;
+  bool walking = false;    // the records of the current facility are read and being walked
   int walked = 0;          // records of the current facility done
   int read = 0;            // records read for the current facility
   int walked_total = 0;    // records done in the whole run
   int logical_writes = 0;  // values and comments written (or, in a test run, decided) so far
 };
 
-// "facility 1 of 2 FAC1 | records 120 of 400 | 96 values written | 48.0 records/s | 00:02:30"
+// "facility 1 of 2 FAC1 | records 120 of 400 | 96 values written | 48.0 records/s | 00:02:30"; while the
+// facility's source is read, "reading the source" stands in place of the records.
 std::string ProgressText(const ImportProgressState& state, double elapsed_seconds);
 
 // A live progress line for an import on a terminal: it is redrawn in place (carriage return, line cleared),

@@ -78,6 +78,7 @@ TEST_P(RunRecords, ATerminalShowsALiveProgressLine) {
     }
     ASSERT_NE(progress, std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\r\033[Kfacility 2 of 2 FAC2 | records "), std::string::npos);
+    EXPECT_NE(result.out.find("\r\033[Kfacility 2 of 2 FAC2 | reading the source | "), std::string::npos);
     EXPECT_NE(result.out.find(" values written | "), std::string::npos);
     // The line is cleared before the activity line that follows it is printed.
     const std::size_t cleared = result.out.find("\r\033[K", progress + 1);
