@@ -26,7 +26,8 @@ void ServiceRunReporter::WriteMetricsFile() const {
   const std::string path = ConfiguredMetricsFile();
   if (path.empty()) return;
   try {
-    WriteFileAtomically(path, metrics_.PrometheusText());
+    // The node exporter reads it as a user of its own; it holds no secret.
+    WriteFileAtomically(path, metrics_.PrometheusText(), FileAccess::kReadableByAll);
   } catch (const std::exception& error) {
     AppLog().WriteLog(std::string("Unable to write the metrics file: ") + error.what(), 0);
   }

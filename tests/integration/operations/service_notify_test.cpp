@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -143,6 +144,10 @@ TEST_P(ServiceNotify, ReadyWatchdogStatusAndMetrics) {
             std::string::npos)
       << messages[last_run];
 
+  // The node exporter reads the file as a user of its own.
+  struct stat metrics_file {};
+  ASSERT_EQ(::stat(metrics.c_str(), &metrics_file), 0);
+  EXPECT_EQ(metrics_file.st_mode & 0777, 0644u);
   const std::vector<std::string> samples = ParsedMetrics(metrics);
   const ImportStatistics& stats = record.statistics;
   EXPECT_TRUE(Holds(samples, "k27305_runs_total{outcome=imported} 1.0")) << ReadWholeFile(metrics);
