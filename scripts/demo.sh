@@ -7,7 +7,8 @@
 # Starts the stand-in database (demo data set: three facilities) and nimbra-sim with the matching tenant
 # (three plants, three locations with four parameters each), writes a demo configuration into a fresh program
 # folder with the k27305 command line, installs the sample interface definition package, imports, prints the
-# statistics and what landed in each facility, and stops both servers. Everything runs on 127.0.0.1 in a temporary folder that is removed at the end.
+# statistics and what landed in each facility, shows the health of the feed, reconciles the imported window
+# with the cloud (zero missing and zero different), and stops both servers. Everything runs on 127.0.0.1 in a temporary folder that is removed at the end.
 set -euo pipefail
 
 WINDOW=0
@@ -70,4 +71,20 @@ done
 if ((IMPORT_STATUS != 0)); then
   die "the import did not succeed (exit code $IMPORT_STATUS); see the lines above"
 fi
+
+say "Health of the feed (k27305 status; the demo runs no service, so its state is not looked at)"
+k27305 config set 'OPTIONS\MONITORING\SERVICE_EXPECTED' NO >/dev/null
+set +e
+k27305 status
+STATUS_CODE=$?
+set -e
+echo "(exit code $STATUS_CODE: 0 OK, 1 WARNING, 2 CRITICAL)"
+((STATUS_CODE == 0)) || die "k27305 status did not report the demo facilities healthy"
+
+say "Reconciling the imported window with the cloud, read-only"
+set +e
+k27305 reconcile --from "$FROM" --to "$TO" --csv "$WORK/reconcile.csv"
+RECONCILE_STATUS=$?
+set -e
+((RECONCILE_STATUS == 0)) || die "reconcile found slots missing or different (exit code $RECONCILE_STATUS): $(cat "$WORK/reconcile.csv")"
 say "Demo finished"

@@ -12,6 +12,10 @@ packages=(
   libpugixml-dev libzip-dev libcpp-httplib-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
+  # The metrics tests read the metrics file with the Prometheus client's own text-format parser.
+  python3 python3-prometheus-client
+  # The progress-line test runs the command line on a terminal.
+  bsdutils
 )
 
 missing=()

@@ -10,12 +10,15 @@
 #include "import/csv_import_driver.h"
 #include "import/import_driver.h"
 #include "import/import_interaction.h"
+#include "import/import_progress.h"
 #include "import/import_statistics.h"
+#include "import/run_record.h"
 #include "secret_input.h"
 #include "stream_activity_sink.h"
 #include "target/column_values.h"
 #include "util/clock.h"
 #include "util/process_flags.h"
+#include "util/terminal.h"
 #include "util/text.h"
 
 namespace k27305::cli {
@@ -25,6 +28,7 @@ constexpr char kName[] = "import";
 
 constexpr char kUsage[] =
     "Usage: k27305 import [--var FACILITY~ID]... [--test] [--from DATE [--to DATE]] [--super-user NAME]\n"
+    "                     [--quiet]\n"
     "\n"
     "Imports from the Nimbra cloud into Corvane Tessary: every variable linked to this interface's\n"
     "collector, or only the variables named with --var (repeat it; each must be linked to the collector).\n"
@@ -35,6 +39,7 @@ constexpr char kUsage[] =
     "  --test              decide everything, write nothing\n"
     "  --from DATE         start of the window, \"yyyy-mm-dd[ hh:mm[:ss]]\" local time\n"
     "  --to DATE           end of the window (default: now)\n"
+    "  --quiet             no live progress line (shown only when standard output is a terminal)\n"
     "  --super-user NAME   Corvane Tessary super user, when the configuration asks for one\n"
     "                      (OPTIONS\\PASSWORD_PROTECT_INTERACTIVE_IMPORT is YES); the password is read\n"
     "                      from the terminal without echo, or as the first line of standard input\n"
@@ -46,6 +51,7 @@ constexpr char kUsage[] =
 struct ImportArguments {
   std::vector<VariableRef> variables;
   bool test_mode = false;
+  bool quiet = false;
   std::optional<DateTime> from;
   std::optional<DateTime> to;
   std::optional<std::string> super_user;
@@ -70,6 +76,8 @@ std::optional<ImportArguments> Parse(const std::vector<std::string>& args, std::
     const bool has_value = i + 1 < args.size();
     if (arg == "--test") {
       parsed.test_mode = true;
+    } else if (arg == "--quiet") {
+      parsed.quiet = true;
     } else if (arg == "--var" || arg == "--from" || arg == "--to" || arg == "--super-user") {
       if (!has_value) {
         error = arg + " needs a value";
@@ -156,7 +164,14 @@ int Run(CommandContext& context) {
   if (selected) answers.Variables(args->variables);
 
   StreamActivitySink sink(context.out);
+  std::optional<ImportProgressLine> progress;
+  if (!args->quiet && StandardOutputIsTerminal()) {
+    progress.emplace(context.out, StandardOutputColumns().value_or(80));
+    sink.Progress(&*progress);
+    SetImportProgressSink(&*progress);
+  }
   const auto started = std::chrono::steady_clock::now();
+  RunRecorder recorder(kFrontEndCommandLine, args->test_mode);
   ImportResult result;
   if (AppFlags().CsvInputMode) {
     CsvImportDriver driver(answers);
@@ -164,6 +179,12 @@ int Run(CommandContext& context) {
   } else {
     ImportDriver driver(answers);
     result = selected ? driver.ImportSelected(args->test_mode) : driver.ImportAll(args->test_mode);
+  }
+  recorder.Finish(result);
+  if (progress) {
+    SetImportProgressSink(nullptr);
+    sink.Progress(nullptr);
+    progress.reset();
   }
   const double elapsed = SecondsSince(started);
   if (result.statistics && !sink.SawStatistics()) PrintStatistics(context.out, *result.statistics, elapsed);

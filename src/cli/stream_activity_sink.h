@@ -5,6 +5,7 @@
 
 #include "log/activity_sink.h"
 #include "log/log_activity.h"
+#include "progress_line.h"
 
 namespace k27305::cli {
 
@@ -22,13 +23,20 @@ class StreamActivitySink final : public ActivitySink {
 
   void AddActivityLine(std::string_view line) override {
     if (line == "Session Statistics :") saw_statistics_ = true;
-    out_ << line << '\n';
+    if (progress_ != nullptr) {
+      progress_->ActivityLine(line);
+    } else {
+      out_ << line << '\n';
+    }
   }
   bool SawStatistics() const { return saw_statistics_; }
+  // Lines are then printed above this live progress line; nullptr for none. Not owned.
+  void Progress(ImportProgressLine* line) { progress_ = line; }
 
  private:
   std::ostream& out_;
   bool saw_statistics_ = false;
+  ImportProgressLine* progress_ = nullptr;
 };
 
 }  // namespace k27305::cli

@@ -78,6 +78,7 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   const DateTime end = last_run.EndDate(facility);
   const std::string name = gatherer_->FacilityName(facility);
   LogActivity("Processing facility '" + name + "' (" + facility + ")", 0);
+  stats_.facilities.push_back({facility, {}, end, "refused: lock date", 0});
   if (last_run.ViolatesLockDate(facility)) {
     LogActivity("Unable to import into '" + name + "' because selected date range violates Lock Date of " +
                     last_run.LockDate(facility).Format(kDefaultDateTimeText),
@@ -88,9 +89,12 @@ bool CommonImport::ImportFacility(const std::string& facility) {
     // Without a readable lock date the writer refuses every value; say so instead of retrying as if the
     // database were unreachable.
     LogActivity("Unable to import into '" + name + "' because its Lock Date could not be read.", 0);
+    stats_.facilities.back().outcome = "refused: no lock date";
     return true;
   }
   const DateTime start = last_run.ShiftedStartDate(facility);
+  stats_.facilities.back().start = start;
+  stats_.facilities.back().outcome = "source read failed";
   source_->PrepareForNextFacility(facility);
   LogActivity("Date Range for import into " + facility + " is set to " + start.Format(kDefaultDateTimeText) + " to " +
                   end.Format(kDefaultDateTimeText),
@@ -102,8 +106,11 @@ bool CommonImport::ImportFacility(const std::string& facility) {
   LogActivity("Loading records from source ...", 0);
   if (ReadSourceWithRecovery(*source_, stats_, stop_)) {
     LogActivity("Loaded " + std::to_string(source_->RecordCount()) + " record(s) from source.", 0);
+    stats_.facilities.back().records_read = static_cast<std::int32_t>(source_->RecordCount());
+    stats_.facilities.back().outcome = "interrupted";
     if (const auto span = source_->CollectedDates()) writer_->CollectedSpan(span->first, span->second);
     if (!WalkRecords(facility)) return false;
+    stats_.facilities.back().outcome = "imported";
     // A test run writes nothing, so the next real run must start where the last real one ended.
     if (!source_->HoldLastRundate() && AppFlags().IsNTService && !test_mode_ &&
         !last_run.PersistLastRunDate(gatherer_->CollectorID(), facility, end)) {
@@ -117,7 +124,9 @@ bool CommonImport::ImportFacility(const std::string& facility) {
 
 bool CommonImport::WalkRecords(const std::string& facility) {
   return WalkSourceRecords(*source_, stop_, [&](const CommonTypeLimsMatchRec& rec, int record_number) {
-    return HandleRecord(rec, facility, record_number) != RecordOutcome::kGiveUp;
+    const bool handled = HandleRecord(rec, facility, record_number) != RecordOutcome::kGiveUp;
+    ReportWritesDone(stats_.logical_writes);
+    return handled;
   });
 }
 
@@ -160,9 +169,12 @@ CommonImport::RecordOutcome CommonImport::HandleRecord(const CommonTypeLimsMatch
   int logbook_id = 0;
   if (finder.MatchExistsLogbook(logbook_id, rec, facility, declared_logbooks_)) {
     if (const std::string user = VariantText(rec.LimsAuditUser); !user.empty()) AppTessary().write_as_user = user;
-    WriteLogbookEntry(logbook_id, facility, rec.LimsCollectedDate, rec.LIMSResultComment);
+    if (writer_->WritesLogbookEntries()) {
+      WriteLogbookEntry(logbook_id, facility, rec.LimsCollectedDate, rec.LIMSResultComment);
+    }
     LogActivity("Logbook Entry record written for source record #" + std::to_string(record_number), 9);
   } else {
+    ++stats_.records_unmatched;
     LogActivity("Variable or logbook not found for source record #" + std::to_string(record_number), 9);
   }
   return RecordOutcome::kDone;
@@ -208,6 +220,7 @@ bool CommonImport::WriteValueAndComment(const Variant& result, std::string_view 
                       SqlDateLiteral(slot_date.DateOnly(), AppTessary().db_type) +
                       "was not written as it was previously written",
                   9);
+      ++stats_.skipped_dont_overwrite;
       if (AppFacilityWriteState().QuilletEnabled) UpdateBenchSample(var, collected_date, rec);
       return true;
     }
@@ -253,7 +266,14 @@ void CommonImport::UpdateBenchSample(const CommonTypeVarRec& var, DateTime colle
     LogActivity("Zeph Entered Date more than a day apart from Sample Date. Quillet not updated.", 0);
   } else if (!writer_->WriteToQuillet(var.gVarType(), var.gID(), collected_date, entered)) {
     AppLog().WriteLog("WriteToQuillet Failed", 0);
+  } else if (writer_->Results().PerformedBenchSampleWrite) {
+    ++stats_.bench_samples_written;
   }
+}
+
+DateTime CommonImport::LockDateOf(const CommonTypeVarRec& var) const {
+  const CommonLastRun* last_run = gatherer_->LastRun();
+  return last_run != nullptr ? last_run->LockDate(var.gFacilID()) : DateTime();
 }
 
 std::string CommonImport::WriteLogPrefix(const CommonTypeVarRec& var) {
@@ -290,10 +310,12 @@ void CommonImport::LogValueWrite(const CommonTypeVarRec& var, std::string_view v
   }
   if (result.PerfromedPhysicalWrite) {
     ++stats_.physical_writes;
+    ++stats_.values_written;
     stats_.rivn_physical_writes += result.PerformedRIVNfieldsPhysicalWrite;
   }
+  if (result.PerformedBenchSampleWrite) ++stats_.bench_samples_written;
   if (result.ApprovalLevelDisabledWrite) {
-    ++stats_.skipped_writes;
+    stats_.CountSkippedWrite(result.PerfromedWriteDateStamp, LockDateOf(var));
     LogActivity("Approval Level of Data (Or Lock Date) disallowed interface to write record '" + text + "'", 1);
   }
 }
@@ -305,9 +327,12 @@ void CommonImport::LogCommentWrite(const CommonTypeVarRec& var, std::string_view
     ++stats_.logical_writes;
     LogActivity(text, 0);
   }
-  if (result.PerfromedPhysicalWrite) ++stats_.physical_writes;
+  if (result.PerfromedPhysicalWrite) {
+    ++stats_.physical_writes;
+    ++stats_.comments_written;
+  }
   if (result.ApprovalLevelDisabledWrite) {
-    ++stats_.skipped_writes;
+    stats_.CountSkippedWrite(result.PerfromedWriteDateStamp, LockDateOf(var));
     LogActivity("Approval Level of Data (Or Lock Date) disallowed interface to write comment '" + text + "'", 1);
   }
 }

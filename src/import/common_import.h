@@ -68,6 +68,7 @@ class CommonImport {
   void LogValueWrite(const CommonTypeVarRec& var, std::string_view value_text);
   void LogCommentWrite(const CommonTypeVarRec& var, std::string_view comment);
   std::string WriteLogPrefix(const CommonTypeVarRec& var);
+  DateTime LockDateOf(const CommonTypeVarRec& var) const;
   void WriteLogbookEntry(int logbook_id, std::string_view facility, DateTime date, std::string_view comment);
   void FinishSource();
 

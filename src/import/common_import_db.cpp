@@ -84,6 +84,7 @@ void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, 
                    "INSERT INTO LogBookEntries (AUDITUSER, AUDITTIMESTAMP, LBID, DATESTAMP, TIMESTAMP, COMMENT) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    {audit_user, now, std::int64_t{logbook_id}, day, time, text});
+      ++stats_.logbook_entries_written;
       LogActivity("Wrote Logbook Entry " + tail, 0);
     } else if (existing.Text("comment").value_or("") == comment) {
       LogActivity("Logbook Entry skipped as it already exists: " + tail, 9);
@@ -91,6 +92,7 @@ void CommonImport::WriteLogbookEntry(int logbook_id, std::string_view facility, 
       ExecuteBound(*connection,
                    "UPDATE LogBookEntries SET AUDITUSER = ?, AUDITTIMESTAMP = ?, COMMENT = ?" + where,
                    {audit_user, now, text});
+      ++stats_.logbook_entries_written;
       LogActivity("Updated Logbook Entry " + tail, 0);
     }
   } catch (const std::exception&) {

@@ -168,6 +168,10 @@ DateTime CommonLastRun::LockDate(std::string_view FacilityID) const {
   return key.empty() ? DateTime() : lock_dates_.item(key);
 }
 
+void CommonLastRun::LockDate(std::string_view FacilityID, DateTime date) {
+  lock_dates_.item(UpperAscii(FacilityID), date);
+}
+
 bool CommonLastRun::ViolatesLockDate(std::string_view FacilityID) const {
   return LockDate(FacilityID) > EndDate(FacilityID);
 }

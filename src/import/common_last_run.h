@@ -43,6 +43,8 @@ class CommonLastRun {
   DateTime EndDate(std::string_view FacilityID) const;
   // Not set when unknown.
   DateTime LockDate(std::string_view FacilityID) const;
+  // Sets the facility's lock date as if it had been read.
+  void LockDate(std::string_view FacilityID, DateTime date);
   // True when the lock date lies after the window's end.
   bool ViolatesLockDate(std::string_view FacilityID) const;
 

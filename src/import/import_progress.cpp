@@ -24,4 +24,8 @@ void ReportRecordsWalked(int walked, int read) {
   if (ImportProgressSink* sink = CurrentImportProgressSink()) sink->RecordsWalked(walked, read);
 }
 
+void ReportWritesDone(int logical_writes) {
+  if (ImportProgressSink* sink = CurrentImportProgressSink()) sink->WritesDone(logical_writes);
+}
+
 }  // namespace k27305

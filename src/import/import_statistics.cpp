@@ -17,6 +17,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void ImportStatistics::CountSkippedWrite(DateTime slot_date, DateTime lock_date) {
+  ++skipped_writes;
+  ++(slot_date < lock_date ? skipped_lock_date : skipped_approval);
+}
+
 void ImportStatistics::AddReadStatistics(double seconds, std::int32_t records) {
   read_seconds += std::max(seconds, kShortestDuration);
   read_records += records;

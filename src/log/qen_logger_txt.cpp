@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "log/run_record_file.h"
 #include "util/process_flags.h"
 
 namespace k27305 {
@@ -224,6 +225,9 @@ void QENLoggerTXT::RetentionPassLocked(DateTime now) {
       freed_bytes += std::max<std::int64_t>(size, 0);
     }
   }
+
+  // The run records live in one file that is appended to all the time: its old lines go as the old logs do.
+  TrimRecordLinesBefore(retention_folder_ + "/" + std::string(kRunRecordFileName), cutoff);
 
   if (removed == 0 || !enabled_ || !EnsureOpenLocked(now)) return;
   WriteLineLocked("Removed " + std::to_string(removed) + " logs. Freed " + FormatKilobytes(freed_bytes) +

@@ -1,5 +1,7 @@
 #include "service/common_nt_service.h"
 
+#include <algorithm>
+
 #include "service/schedule.h"
 #include "util/process_flags.h"
 
@@ -15,9 +17,22 @@ CommonNTSERVICE::CommonNTSERVICE(QENConfiguration& config, QENLoggerTXT& log, Sc
 void CommonNTSERVICE::RunNTService() {
   TestModeRequested();
   do {
+    if (heartbeat_ != nullptr) heartbeat_->Beat();
     MyMinuteTimer_Timer();
-  } while (!stop_.WaitFor(kTickInterval));
+  } while (!WaitForNextTick());
   log_.WriteLog("Service stop requested; the schedule has ended.", 0);
+}
+
+bool CommonNTSERVICE::WaitForNextTick() {
+  if (heartbeat_ == nullptr) return stop_.WaitFor(kTickInterval);
+  const auto tick_ends = std::chrono::steady_clock::now() + kTickInterval;
+  for (auto left = kTickInterval; left.count() > 0;
+       left = std::chrono::duration_cast<std::chrono::milliseconds>(tick_ends -
+                                                                    std::chrono::steady_clock::now())) {
+    if (stop_.WaitFor(std::min(left, heartbeat_->BeatInterval()))) return true;
+    heartbeat_->Beat();
+  }
+  return false;
 }
 
 void CommonNTSERVICE::MyMinuteTimer_Timer() {

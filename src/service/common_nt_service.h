@@ -8,6 +8,7 @@
 #include "log/qen_logger_txt.h"
 #include "service/schedule.h"
 #include "service/scheduled_import.h"
+#include "service/service_heartbeat.h"
 #include "util/clock.h"
 #include "util/date_time.h"
 #include "util/stop_request.h"
@@ -29,6 +30,9 @@ class CommonNTSERVICE {
   // One tick; a tick arriving while the previous one still runs returns at once.
   void MyMinuteTimer_Timer();
 
+  // Beats at every tick and while waiting for the next one; nullptr (the default) for none. Not owned.
+  void Heartbeat(ServiceHeartbeat* heartbeat) { heartbeat_ = heartbeat; }
+
   void ComputeNextRun(bool initial);
   bool IsTimeToRun();
   DateTime NextRun() const { return next_run_; }
@@ -36,6 +40,8 @@ class CommonNTSERVICE {
  private:
   void RunDueImport();
   bool TestModeRequested();
+  // Waits a tick interval, beating meanwhile; true when a stop was requested.
+  bool WaitForNextTick();
   void PickUpChangedSchedule();
 
   QENConfiguration& config_;
@@ -48,6 +54,7 @@ class CommonNTSERVICE {
   ConfigFileStamp file_stamp_;
   std::atomic<bool> busy_{false};
   std::optional<bool> logged_test_mode_;
+  ServiceHeartbeat* heartbeat_ = nullptr;
 };
 
 }  // namespace k27305

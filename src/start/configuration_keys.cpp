@@ -67,6 +67,13 @@ void DefineProgramOptionKeys(QENConfiguration& config, const Clock& clock) {
       {"OPTIONS\\SUPPORT", ""},
       {"OPTIONS\\SUPPORT\\RELEASE_NOTES_URL", "https://support.corvane.com/k27305/release-notes"},
       {"OPTIONS\\SUPPORT\\UPDATES_URL", "https://support.corvane.com/k27305/updates"},
+      // When `k27305 status` warns or turns critical, and the service's metrics file (none by default).
+      {"OPTIONS\\MONITORING", ""},
+      {"OPTIONS\\MONITORING\\WARNING_PERIODS", "2"},
+      {"OPTIONS\\MONITORING\\CRITICAL_PERIODS", "3"},
+      {"OPTIONS\\MONITORING\\FAILED_RUN", "CRITICAL"},
+      {"OPTIONS\\MONITORING\\SERVICE_EXPECTED", "YES"},
+      {"OPTIONS\\MONITORING\\METRICS_FILE", ""},
       {"SOURCE", ""},
       {"SOURCE\\RECOVERY", ""},
       {"SOURCE\\RECOVERY\\ATTEMPTS", "6"},

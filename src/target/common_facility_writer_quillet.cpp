@@ -59,6 +59,7 @@ bool CommonFacilityWriter::WriteToQuillet(std::string_view strVarType, int VarId
 bool CommonFacilityWriter::UpdateBench(std::string_view strVarType, int VarId, DateTime DateStamp, DateTime,
                                        bool only_open) {
   try {
+    PerformedBenchSampleWrite = false;
     QuilletSamples& bench = Bench();
     const std::string user = GetAuditUser();
     const std::string person = GetQuilletPersonID(user);
@@ -117,6 +118,7 @@ bool CommonFacilityWriter::UpdateBench(std::string_view strVarType, int VarId, D
       if (QuilletSamples::Test* test = sample->TestOf(VarId)) {
         bench.CompleteTest(*test, DateStamp, person_id, user, Now());
         LogActivity("SampleTest " + id + " - " + var + " updated", 0);
+        PerformedBenchSampleWrite = true;
       }
     }
     return true;

@@ -52,6 +52,7 @@ void ConnectionManager::Configure(OdbcConnection& connection, std::string_view u
   connection.ConnectionString(ToOdbcConnectionString(BuildConnectionValues(user), db_type_));
   connection.CommandTimeout(command_timeout_s_);
   connection.ConnectionTimeout(connection_timeout_s_);
+  connection.ReadOnly(read_only_);
 }
 
 void ConnectionManager::ConfigCnn4QENROOT(OdbcConnection& objCnn2Configure) {

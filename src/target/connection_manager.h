@@ -44,6 +44,9 @@ class ConnectionManager {
   void CONNECTION_TIMEOUT_s(std::int32_t seconds) { connection_timeout_s_ = seconds; }
   std::int32_t COMMAND_TIMEOUT_s() const { return command_timeout_s_; }
   void COMMAND_TIMEOUT_s(std::int32_t seconds) { command_timeout_s_ = seconds; }
+  // Connections configured from now on are opened read-only (OdbcConnection::ReadOnly).
+  void ReadOnly(bool on) { read_only_ = on; }
+  bool ReadOnly() const { return read_only_; }
 
   // Reads the facility-to-data-source map from the open root connection when DataSourceReplace is on.
   bool RefreshDsHASH(OdbcConnection& LiveCnnToQENROOT);
@@ -78,6 +81,7 @@ class ConnectionManager {
   std::string password_;
   std::int32_t connection_timeout_s_ = 0;
   std::int32_t command_timeout_s_ = 0;
+  bool read_only_ = false;
   std::string template_cnn_string_;
 };
 

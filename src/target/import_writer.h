@@ -32,6 +32,9 @@ class ImportWriter {
   // A database writer retries lost connections, honours "don't overwrite" and updates bench samples; a file
   // writer does none of these.
   virtual bool IsDatabase() const = 0;
+  // Whether the run writes the logbook entries of records that match no variable; a writer that only notes
+  // what a run would write answers false.
+  virtual bool WritesLogbookEntries() const { return true; }
   // Bench update of a value that is already stored (database writers only).
   virtual bool CheckDatesForQuillet(DateTime, DateTime) const { return false; }
   virtual bool WriteToQuillet(std::string_view, int, DateTime, DateTime) { return false; }

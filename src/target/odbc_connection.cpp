@@ -50,6 +50,9 @@ void OdbcConnection::Open() {
     SetTimeout(dbc, SQL_ATTR_LOGIN_TIMEOUT, connection_timeout_);
     SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, connection_timeout_);
   }
+  if (read_only_) {
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  }
   SqlWideString text = ToSqlWide(connection_string_);
   // A longer text would wrap to a negative length, which a driver takes for an error or for "up to the null".
   const SQLSMALLINT length = CheckedOdbcLength<SQLSMALLINT>(text.size(), "the connection string");
@@ -60,6 +63,15 @@ void OdbcConnection::Open() {
     throw WithoutSecret(error, OdbcConnectionStringValue(connection_string_, "PWD"));
   }
   dbc_ = std::move(dbc);
+  if (read_only_ && DatabaseProductName() == "PostgreSQL")
+    Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+}
+
+std::string OdbcConnection::DatabaseProductName() const {
+  SQLCHAR name[128] = {};
+  SQLSMALLINT length = 0;
+  if (!OdbcSucceeded(SQLGetInfo(Handle(), SQL_DBMS_NAME, name, sizeof name, &length))) return {};
+  return std::string(reinterpret_cast<const char*>(name));
 }
 
 OdbcConnection& OdbcConnection::operator=(OdbcConnection&& other) noexcept {
@@ -68,6 +80,7 @@ OdbcConnection& OdbcConnection::operator=(OdbcConnection&& other) noexcept {
     connection_string_ = std::move(other.connection_string_);
     connection_timeout_ = other.connection_timeout_;
     command_timeout_ = other.command_timeout_;
+    read_only_ = other.read_only_;
     dbc_ = std::move(other.dbc_);
   }
   return *this;

@@ -33,6 +33,12 @@ class OdbcConnection {
   void CommandTimeout(std::int32_t seconds) { command_timeout_ = seconds; }
   std::int32_t CommandTimeout() const { return command_timeout_; }
 
+  // Opens the connection read-only: the ODBC access mode is set to read-only, which drivers may honour or
+  // ignore (psqlODBC accepts it and ignores it), and on PostgreSQL the session's transactions are made
+  // read-only, so that the server refuses every write, also one inside a called function.
+  void ReadOnly(bool on) { read_only_ = on; }
+  bool ReadOnly() const { return read_only_; }
+
   // The data source named by the connection string (its DBQ, else its SERVER keyword), for progress messages.
   std::string DataSource() const;
 
@@ -49,6 +55,10 @@ class OdbcConnection {
   // Prepares a statement for repeated execution with parameters.
   OdbcStatement Prepare(std::string_view sql);
 
+  // The database product of the open connection as its driver names it ("PostgreSQL", "Microsoft SQL
+  // Server", "Oracle"); empty when the driver does not say.
+  std::string DatabaseProductName() const;
+
   // The open connection handle; throws std::logic_error when the connection is not open.
   SQLHDBC Handle() const;
 
@@ -56,6 +66,7 @@ class OdbcConnection {
   std::string connection_string_;
   std::int32_t connection_timeout_ = 0;
   std::int32_t command_timeout_ = 0;
+  bool read_only_ = false;
   OdbcHandle dbc_;
 };
 

@@ -57,6 +57,7 @@ bool InitConnectionManager(ConnectionManager& manager) {
     const bool ok =
         manager.Init(db_type, provider, data_source, customization, false, timeout, command_timeout);
     AppTessary().db_type = db_type;
+    manager.ReadOnly(AppTessary().read_only);
     return ok;
   } catch (const std::exception& error) {
     LogActivity(std::string("InitConnectionManager() failed: ") + error.what(), 0);

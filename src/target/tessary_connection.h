@@ -18,6 +18,8 @@ struct TessaryState {
   std::unique_ptr<OdbcConnection> root;
   std::int16_t db_type = kDbTypeSqlServer;
   std::string write_as_user;
+  // Every Tessary connection of the process is opened read-only (a reconciliation writes nothing).
+  bool read_only = false;
 };
 TessaryState& AppTessary();
 

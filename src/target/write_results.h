@@ -15,6 +15,7 @@ struct WriteResults {
   DateTime PerfromedWriteDateStamp;         // the slot date the decision was taken for
   std::int16_t PerformedRIVNfieldsLogicalWrite = 0;   // additional-information fields prepared
   std::int16_t PerformedRIVNfieldsPhysicalWrite = 0;  // additional-information fields stored
+  bool PerformedBenchSampleWrite = false;             // a bench sample test was completed (WriteToQuillet)
 
   void ResetResults() { *this = WriteResults{}; }
 };

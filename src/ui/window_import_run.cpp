@@ -7,6 +7,7 @@
 
 #include "import/csv_import_driver.h"
 #include "import/import_driver.h"
+#include "import/run_record.h"
 #include "log/log_activity.h"
 #include "ui/qt_text.h"
 #include "ui/window_import_interaction.h"
@@ -18,12 +19,17 @@ namespace {
 ImportResult RunDriver(ImportInteraction& interaction, WindowImportRun::Variables variables, bool test_mode,
                        const Clock& clock, const StopRequest& stop) {
   const bool selected = variables == WindowImportRun::Variables::kSelected;
+  RunRecorder recorder(kFrontEndWindow, test_mode, clock);
+  ImportResult result;
   if (AppFlags().CsvInputMode) {
     CsvImportDriver driver(interaction, clock, stop);
-    return selected ? driver.ImportSelectedFromCSV(test_mode) : driver.ImportAllFromCSV(test_mode);
+    result = selected ? driver.ImportSelectedFromCSV(test_mode) : driver.ImportAllFromCSV(test_mode);
+  } else {
+    ImportDriver driver(interaction, clock, stop);
+    result = selected ? driver.ImportSelected(test_mode) : driver.ImportAll(test_mode);
   }
-  ImportDriver driver(interaction, clock, stop);
-  return selected ? driver.ImportSelected(test_mode) : driver.ImportAll(test_mode);
+  recorder.Finish(result);
+  return result;
 }
 
 }  // namespace

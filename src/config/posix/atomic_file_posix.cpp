@@ -53,13 +53,14 @@ void WriteAll(int fd, std::string_view content, const std::string& name) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+void WriteFileAtomically(const std::string& path, std::string_view content, FileAccess access) {
   std::string temp_name = path + ".XXXXXX";
   FileDescriptor file(::mkstemp(temp_name.data()));
   if (file.get() < 0) ThrowErrno("cannot create a temporary file beside " + path);
   bool renamed = false;
   try {
-    if (::fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) ThrowErrno("cannot set permissions of " + temp_name);
+    const mode_t mode = access == FileAccess::kReadableByAll ? S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH : S_IRUSR | S_IWUSR;
+    if (::fchmod(file.get(), mode) != 0) ThrowErrno("cannot set permissions of " + temp_name);
     WriteAll(file.get(), content, temp_name);
     if (::fsync(file.get()) != 0) ThrowErrno("cannot flush " + temp_name);
     if (::close(file.release()) != 0) ThrowErrno("cannot close " + temp_name);

@@ -18,12 +18,12 @@ inline std::string ConfigFileWith(const std::string& data_xml) {
          data_xml + "</data></qenconfigurationxml>\n";
 }
 
-// The log files of a program folder.
+// The log files of a program folder (the folder also holds the run records, runs.jsonl).
 inline std::vector<std::string> LogFiles(const std::string& program_folder) {
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(program_folder + "/log", error)) {
-    files.push_back(entry.path().string());
+    if (entry.path().extension() == ".log") files.push_back(entry.path().string());
   }
   return files;
 }

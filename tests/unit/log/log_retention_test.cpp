@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log/qen_logger_txt.h"
+#include "log/run_record_file.h"
 #include "log_files.h"
 #include "util/clock.h"
 
@@ -146,6 +147,24 @@ TEST(LogFileOperations, ReportFailuresWithoutThrowing) {
   EXPECT_EQ(QENLoggerTXT::GetFileSizeInBytes(file), 1234);
   EXPECT_TRUE(QENLoggerTXT::KillFileAndDiscardError(file));
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace k27305
+
+namespace k27305 {
+namespace {
+
+// The run records are appended to all the time, so the file itself never grows old: its old lines go instead.
+TEST_F(RetentionTest, TrimsTheRunRecordsOfRunsOlderThanKeepDays) {
+  const std::string records = LogFolder() + "/runs.jsonl";
+  for (const char* started : {"2026-03-01T00:01:00", "2026-03-04T00:01:00"}) {
+    ASSERT_TRUE(AppendRecordLine(records, std::string("{\"started\":\"") + started + "\",\"outcome\":\"imported\"}"));
+  }
+  log_.LSM_Init(7);
+  log_.LSM_Run();
+  EXPECT_EQ(ReadRecordLines(records),
+            (std::vector<std::string>{"{\"started\":\"2026-03-04T00:01:00\",\"outcome\":\"imported\"}"}));
 }
 
 }  // namespace
