@@ -1,6 +1,7 @@
 #include "ui/common_config_advanced.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,7 +52,7 @@ CommonConfigAdvanced::CommonConfigAdvanced(QWidget* parent)
   BuildServicePage();
   BuildCompatibilityPage();
   Content()->addWidget(tabs_);
-  resize(720, 560);
+  resize(720, 500);
   LoadSettings();
 }
 
@@ -78,7 +79,11 @@ QPushButton* CommonConfigAdvanced::AddButton(QFormLayout* rows, const char* name
   button->setObjectName(name);
   button->setToolTip(tooltip);
   button->setAutoDefault(false);
-  rows->addRow(QString(), button);
+  // At its own width, not stretched over the row.
+  auto* row = new QHBoxLayout;
+  row->addWidget(button);
+  row->addStretch();
+  rows->addRow(QString(), row);
   return button;
 }
 
@@ -143,7 +148,7 @@ void CommonConfigAdvanced::BuildImportPage() {
 }
 
 void CommonConfigAdvanced::BuildDatesPage() {
-  QFormLayout* rows = AddPage(tr("Dates and facility"));
+  QFormLayout* rows = AddPage(tr("Dates"));
   SettingsForm& form = Form();
   form.TrueFalse(
       rows, "OPTIONS\\NOIU\\ASKFORDATES\\HIDE_UI", tr("Use the &fixed dates instead of asking"),
@@ -214,7 +219,7 @@ void CommonConfigAdvanced::BuildUploadPage() {
 }
 
 void CommonConfigAdvanced::BuildServicePage() {
-  QFormLayout* rows = AddPage(tr("Service and support"));
+  QFormLayout* rows = AddPage(tr("Service"));
   SettingsForm& form = Form();
   form.Text(rows, "OPTIONS\\INSTANCE_SERVICE_NAME", tr("Service &name:"),
             tr("The systemd service that the status and activity views watch, e.g. k27305."), UnitNameProblem,

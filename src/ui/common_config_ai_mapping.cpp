@@ -11,6 +11,7 @@
 #include "import/common_rivn_navigator.h"
 #include "start/configuration_keys.h"
 #include "ui/choice_delegate.h"
+#include "ui/compact_rows.h"
 #include "ui/help_topics.h"
 #include "ui/key_table_model.h"
 #include "ui/qt_text.h"
@@ -72,6 +73,7 @@ QTableView* Table(QWidget* parent, const char* name, KeyTableModel* model, const
   table->setEditTriggers(QAbstractItemView::AllEditTriggers);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setAlternatingRowColors(true);
+  CompactRows(table);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table->setToolTip(tooltip);

@@ -48,6 +48,7 @@ CommonConfigConnection::CommonConfigConnection(QWidget* parent)
                       .save_tip = {},
                       .help_tip = tr("How to fill in the connection (F1)")}),
       txt_password_(new QLineEdit(this)),
+      password_file_(new QLabel(this)),
       btn_test_(new QPushButton(tr("&Test"), this)),
       test_status_(new QLabel(this)),
       test_progress_(new QProgressBar(this)) {
@@ -85,6 +86,9 @@ CommonConfigConnection::CommonConfigConnection(QWidget* parent)
   form.Number(rows, kCommandTimeoutKey, tr("Co&mmand timeout (s):"),
               tr("Seconds to wait for one database command; 0 waits as long as the driver does."), 0, 86400);
   rows->addRow(tr("&Password:"), BuildPasswordRow());
+  password_file_->setObjectName("PasswordFile");
+  password_file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  rows->addRow(QString(), password_file_);
 
   test_status_->setObjectName("TestStatus");
   test_status_->setWordWrap(true);
@@ -141,9 +145,11 @@ void CommonConfigConnection::ListDrivers() {
 void CommonConfigConnection::LoadMore() {
   txt_password_->clear();
   const std::optional<std::string> file = FindDatabasePasswordFile(AppFlags().ProgramFolder);
-  txt_password_->setPlaceholderText(
-      file ? tr("stored in %1 (hidden); type a new one to replace it").arg(ToQString(*file))
-           : tr("no password file yet: type the password"));
+  txt_password_->setPlaceholderText(file ? tr("stored (hidden); type a new one to replace it")
+                                         : tr("none stored: type the password"));
+  password_file_->setText(file ? tr("Password file: %1").arg(ToQString(*file))
+                               : tr("No password file yet: the built-in default password is used until you "
+                                    "enter one."));
 }
 
 bool CommonConfigConnection::StoreMore() {

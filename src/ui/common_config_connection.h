@@ -53,6 +53,7 @@ class CommonConfigConnection : public SettingsDialog {
 
   ListTextField* driver_ = nullptr;
   QLineEdit* txt_password_;
+  QLabel* password_file_;
   QPushButton* btn_test_;
   QLabel* test_status_;
   QProgressBar* test_progress_;

@@ -88,6 +88,14 @@ CommonConfigNTSvc::CommonConfigNTSvc(QWidget* parent, const Clock& clock)
       UpdateNextRun();
     });
   }
+  // Each choice is followed by its own fields, so that Tab after choosing leads into them.
+  QWidget* previous = opt_daily_;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           day_time_hour_, day_time_minutes_, opt_hourly_, hour_time_minutes_, opt_minutely_, minutely_minutes_,
+           dt_start_, txt_time_shift_, opt_calc_all_, opt_calc_none_, mode_real_, mode_test_}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, &CommonConfigNTSvc::UpdateNextRun);
   refresh->start(kNextRunRefreshMs);

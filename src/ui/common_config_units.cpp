@@ -11,6 +11,7 @@
 #include "config/app_config.h"
 #include "target/common_unit_convert.h"
 #include "ui/choice_delegate.h"
+#include "ui/compact_rows.h"
 #include "ui/help_topics.h"
 #include "ui/qt_text.h"
 #include "ui/unit_conversion_model.h"
@@ -55,6 +56,7 @@ CommonConfigUnits::CommonConfigUnits(QWidget* parent)
   sp_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   sp_->setSelectionMode(QAbstractItemView::SingleSelection);
   sp_->setAlternatingRowColors(true);
+  CompactRows(sp_);
   sp_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   sp_->horizontalHeader()->setSectionResizeMode(UnitConversionModel::kEnabled, QHeaderView::ResizeToContents);
   sp_->setToolTip(

@@ -20,6 +20,7 @@
 #include "source/custom_source.h"
 #include "start/configuration_keys.h"
 #include "ui/background_task.h"
+#include "ui/compact_rows.h"
 #include "ui/help_topics.h"
 #include "ui/qt_text.h"
 #include "ui/setting_rules.h"
@@ -53,7 +54,7 @@ CustomConfig::CustomConfig(QWidget* parent)
       filtered_(new QSortFilterProxyModel(this)) {
   Content()->addWidget(BuildSettings());
   Content()->addWidget(BuildTest(), 1);
-  resize(760, 700);
+  resize(760, 620);
   LoadSettings();
 }
 
@@ -161,6 +162,7 @@ QWidget* CustomConfig::BuildTest() {
   tbl_parameters_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tbl_parameters_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tbl_parameters_->setAlternatingRowColors(true);
+  CompactRows(tbl_parameters_);
   tbl_parameters_->verticalHeader()->hide();
   tbl_parameters_->horizontalHeader()->setStretchLastSection(true);
   tbl_parameters_->setToolTip(tr("The parameters of your tenant, after a successful test"));

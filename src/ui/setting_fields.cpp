@@ -179,6 +179,7 @@ DateField::DateField(std::string key, QString caption)
   edit_->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
   edit_->setCalendarPopup(true);
   edit_->setMinimumDateTime(ToWallClock(DateTime::FromParts(1970, 1, 1)));
+  edit_->setMaximumWidth(240);
 }
 
 QWidget* DateField::Widget() const { return edit_; }

@@ -214,16 +214,23 @@ void SettingsDialogs(CommonUI& window) {
   Save(source, "source-configuration");
 
   CommonConfigAdvanced advanced(&window);
-  Save(advanced, "advanced-configuration");
-  advanced.Tabs()->setCurrentIndex(1);
-  Save(advanced, "advanced-configuration-import");
-  advanced.Tabs()->setCurrentIndex(4);
-  Save(advanced, "advanced-configuration-upload");
+  const char* const tabs[] = {"advanced-configuration",        "advanced-configuration-import",
+                              "advanced-configuration-dates",  "advanced-configuration-csv",
+                              "advanced-configuration-upload", "advanced-configuration-service",
+                              "advanced-configuration-compatibility"};
+  for (int tab = 0; tab < advanced.Tabs()->count(); ++tab) {
+    advanced.Tabs()->setCurrentIndex(tab);
+    Save(advanced, tabs[tab]);
+  }
 
   ConfigPasswordDialog password(&advanced);
   Save(password, "configuration-password");
 
   CommonConfigUnits units(&advanced);
+  // The temperature slots, with one chosen: the table scrolls once it is laid out.
+  units.show();
+  Wait(100);
+  units.sp()->scrollTo(units.Slots()->index(27, 0));
   units.sp()->selectRow(18);
   Save(units, "unit-conversion");
 

@@ -42,7 +42,7 @@ TEST_F(SettingsCoverage, EverySettingHasAWindowThatWritesIt) {
   add(CommonConfigUnits());
   add(CommonConfigAIMapping());
 
-  const std::vector<std::string> keys = AppConfig().Keys();
+  const std::vector<std::string> keys = defaults_.Keys();
   std::vector<std::string> without_window;
   for (const std::string& key : keys) {
     if (!IsGroup(key, keys) && written.count(key) == 0) without_window.push_back(key);

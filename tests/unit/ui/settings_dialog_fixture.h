@@ -14,6 +14,7 @@
 
 #include "config/app_config.h"
 #include "log/app_log.h"
+#include "start/configuration_keys.h"
 #include "support/program_setup.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_boxes.h"
@@ -31,6 +32,9 @@ class SettingsDialogTest : public ::testing::Test {
     OffscreenApplication();
     DefineProgramConfiguration();
     for (const std::string& key : AppConfig().Keys()) saved_.emplace_back(key, AppConfig().item(key));
+    // Every setting of the program at its default, whatever the tests before left.
+    DefineConfigurationTree(defaults_, DefaultClock());
+    for (const std::string& key : defaults_.Keys()) AppConfig().item(key, defaults_.item(key));
     UseLog(folder_.Path(), 0);
     AppFlags().CsvInputMode = false;
     AppConfig().path(folder_.File("Corvane_Tessary_K27305_Interface.xml"));
@@ -104,6 +108,8 @@ class SettingsDialogTest : public ::testing::Test {
   }
 
   TempFolder folder_{"k27305-settings"};
+  // The program's configuration tree with its defaults.
+  QENConfiguration defaults_;
 
  private:
   std::vector<std::pair<std::string, std::string>> saved_;

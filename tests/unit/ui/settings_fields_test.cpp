@@ -143,7 +143,7 @@ TEST_F(SettingsFields, ARefusedEntryStoresNothingAndShowsItsField) {
   EXPECT_EQ(AppConfig().item("SOURCE\\RECOVERY\\ATTEMPTS"), attempts);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].title, "Validation failed");
-  EXPECT_EQ(dialog.Tabs()->tabText(dialog.Tabs()->currentIndex()).toStdString(), "Service and support");
+  EXPECT_EQ(dialog.Tabs()->tabText(dialog.Tabs()->currentIndex()).toStdString(), "Service");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(AppConfig().path())));
 }
 
