@@ -22,7 +22,8 @@ size_t CharacterCount(std::string_view text) {
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// True once the right password was typed, false when the user gave up.
+}  // namespace
+
 bool ConfirmConfigPassword(const QENConfiguration& config, ConfigPasswordPrompt& prompt) {
   const std::string stored = config.item(kConfigPasswordKey);
   while (true) {
@@ -33,8 +34,6 @@ bool ConfirmConfigPassword(const QENConfiguration& config, ConfigPasswordPrompt&
                           std::string(kInvalidPasswordTitle));
   }
 }
-
-}  // namespace
 
 std::optional<std::string> FixedConfigPassword::AskConfigPassword() {
   std::optional<std::string> password = std::move(password_);

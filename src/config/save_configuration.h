@@ -32,6 +32,10 @@ class FixedConfigPassword final : public ConfigPasswordPrompt {
   std::optional<std::string> password_;
 };
 
+// Asks for the configuration password until the right one is typed ("Provided Current Password is invalid"
+// after a wrong one); false when the user gives up.
+bool ConfirmConfigPassword(const QENConfiguration& config, ConfigPasswordPrompt& prompt);
+
 // Saves the configuration when something changed: takes the encryption switch from
 // "OPTIONS\ENCRYPT_PROTECT_CONFIG", asks for the configuration password when
 // "OPTIONS\PASSWORD_PROTECT_CONFIG" is "YES" (a wrong entry shows "Provided Current Password is invalid"

@@ -54,6 +54,11 @@ class CustomSource {
   // Signs in and reads the parameter translations. The report is one line: "Login Successful; N parameters
   // translated", or why the check failed; it never holds a secret.
   bool TestConnection(std::string& report);
+  // The same, handing back the translated parameters (by name) for the settings dialog's list.
+  bool TestConnection(std::string& report, std::vector<ParameterTranslation>& parameters);
+  // Gives up the request under way, and every later one, once `stop` is requested (the settings dialog's
+  // Cancel). The stop must outlive the reader's requests.
+  void AbortWhen(const StopRequest& stop) { session_.AbortWhen(&stop); }
 
   // --- The read and the record cursor: implemented in custom_source_read.cpp ---
   // A whole read of the window; executionErrorOccured is true unless it ran to its end.

@@ -9,6 +9,12 @@
 namespace k27305 {
 
 bool CustomSource::TestConnection(std::string& report) {
+  std::vector<ParameterTranslation> parameters;
+  return TestConnection(report, parameters);
+}
+
+bool CustomSource::TestConnection(std::string& report, std::vector<ParameterTranslation>& parameters) {
+  parameters.clear();
   try {
     AcquireAccessToken(access_token_);
     if (access_token_.empty()) {
@@ -22,6 +28,7 @@ bool CustomSource::TestConnection(std::string& report) {
     }
     NimbraReference reference;
     reference.LoadTranslations(ParseAnswer(translations, "GetTranslations"));
+    parameters = reference.ParameterTranslations();
     report = "Login Successful; " + std::to_string(reference.ParameterTranslationCount()) +
              " parameters translated";
     return true;

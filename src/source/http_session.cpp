@@ -74,6 +74,11 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Curl calls this about once a second and whenever data moves; a non-zero answer gives the request up.
+int AbortWhenRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const StopRequest*>(stop)->Requested() ? 1 : 0;
+}
+
 template <typename T>
 void SetOption(CURL* handle, CURLoption option, T value) {
   const CURLcode code = curl_easy_setopt(handle, option, value);
@@ -127,6 +132,11 @@ void HttpSession::ApplyCommonOptions(bool follow_redirects) {
   SetOption(handle, CURLOPT_CONNECTTIMEOUT, settings_.connect_timeout_seconds);
   SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   SetOption(handle, CURLOPT_LOW_SPEED_TIME, settings_.receive_timeout_seconds);
+  if (abort_ != nullptr) {
+    SetOption(handle, CURLOPT_NOPROGRESS, 0L);
+    SetOption(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenRequested);
+    SetOption(handle, CURLOPT_XFERINFODATA, static_cast<const void*>(abort_));
+  }
 }
 
 void HttpSession::ApplyVerbAndBody(std::string_view verb, const std::string& body) {
@@ -191,6 +201,8 @@ HttpAnswer HttpSession::Perform(std::string_view verb, const std::string& url,
   SetOption(handle, CURLOPT_HEADERFUNCTION, &CollectHeader);
   SetOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(&receiver));
 
+  if (abort_ != nullptr && abort_->Requested())
+    throw HttpTransportError(CURLE_ABORTED_BY_CALLBACK, "Request given up");
   const CURLcode code = curl_easy_perform(handle);
   // The list and the body buffer must not outlive this call in the handle's options.
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);

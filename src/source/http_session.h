@@ -11,6 +11,7 @@
 #include "source/c_request_header.h"
 #include "source/http_answer.h"
 #include "source/transport_settings.h"
+#include "util/stop_request.h"
 
 namespace k27305 {
 
@@ -38,6 +39,9 @@ class HttpSession {
   HttpSession& operator=(const HttpSession&) = delete;
 
   const TransportSettings& Settings() const { return settings_; }
+  // From now on a request is given up (HttpTransportError) as soon as `stop` is requested; nullptr for never.
+  // The stop must outlive the session's requests.
+  void AbortWhen(const StopRequest* stop) { abort_ = stop; }
 
   // The most bytes the headers of one answer may take.
   static constexpr std::size_t kMaxAnswerHeaderBytes = 1 << 20;
@@ -64,6 +68,7 @@ class HttpSession {
   static void AppendToList(SlistPtr& list, const std::string& entry);
 
   TransportSettings settings_;
+  const StopRequest* abort_ = nullptr;
   CurlPtr handle_;
   SlistPtr connect_to_;
   std::string verb_text_;  // kept alive for CURLOPT_CUSTOMREQUEST

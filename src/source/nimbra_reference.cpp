@@ -1,7 +1,10 @@
 #include "source/nimbra_reference.h"
 
+#include <algorithm>
+
 #include "log/app_log.h"
 #include "source/answer_json.h"
+#include "util/text.h"
 
 namespace k27305 {
 namespace {
@@ -59,6 +62,19 @@ void NimbraReference::LoadTranslations(const JsonValue& answer) {
   if (!answer.IsObject()) return;
   ReadTranslationGroup(answer.AsObject(), "Parameter", true, parameter_texts_);
   ReadTranslationGroup(answer.AsObject(), "ParameterOptionValue", false, text_values_);
+}
+
+std::vector<ParameterTranslation> NimbraReference::ParameterTranslations() const {
+  std::vector<ParameterTranslation> parameters;
+  parameters.reserve(parameter_texts_.size());
+  for (const auto& [key, name] : parameter_texts_) parameters.push_back({key, name});
+  std::sort(parameters.begin(), parameters.end(),
+            [](const ParameterTranslation& a, const ParameterTranslation& b) {
+              const std::string name_a = LowerAscii(a.name);
+              const std::string name_b = LowerAscii(b.name);
+              return name_a != name_b ? name_a < name_b : a.key < b.key;
+            });
+  return parameters;
 }
 
 void NimbraReference::LoadLocations(const JsonValue& answer) {

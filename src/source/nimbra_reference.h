@@ -31,6 +31,14 @@ struct SourceLocationParameter {
   std::string unit;      // display unit abbreviation, cleaned (see CleanUnit); empty for none
 };
 
+// A parameter of the platform: its translation key (without "PARAMETERTYPE.") and the name under which its
+// values are imported, which is what a variable's source test holds.
+struct ParameterTranslation {
+  std::string key;
+  std::string name;
+  bool operator==(const ParameterTranslation&) const = default;
+};
+
 // The platform's reference answers of one read as lookup tables: translations, locations and plants,
 // location parameters, option values, users and the value symbols of the target database. Each Load
 // replaces its table; a wrongly shaped answer throws SourceAnswerError naming it.
@@ -50,6 +58,8 @@ class NimbraReference {
   void SetSymbols(std::vector<std::string> symbols) { symbols_ = std::move(symbols); }
 
   int ParameterTranslationCount() const { return static_cast<int>(parameter_texts_.size()); }
+  // The translated parameters by name (ignoring case), then key.
+  std::vector<ParameterTranslation> ParameterTranslations() const;
   int TextValueTranslationCount() const { return static_cast<int>(text_values_.size()); }
   int OptionValueCount() const { return static_cast<int>(option_keys_.size()); }
   int UserCount() const { return static_cast<int>(user_names_.size()); }

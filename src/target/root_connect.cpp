@@ -1,5 +1,7 @@
 #include "target/root_connect.h"
 
+#include <utility>
+
 #include "log/qen_msg_box_handler.h"
 #include "target/column_values.h"
 #include "target/connection_manager.h"
@@ -10,14 +12,32 @@
 
 namespace k27305 {
 
-RootConnectResult ConnectToRoot(OdbcConnection& root) {
-  ConnectionManager manager;
-  if (!InitConnectionManager(manager)) return {RootConnectResult::Failure::kSettings, {}};
+namespace {
+
+RootConnectResult OpenRoot(OdbcConnection& root, ConnectionManager& manager) {
   manager.ConfigCnn4QENROOT(root);
   RootConnectResult result;
   if (!OpenTessaryConnection(root, result.error_text, false))
     result.failure = RootConnectResult::Failure::kConnect;
   return result;
+}
+
+}  // namespace
+
+RootConnectResult ConnectToRoot(OdbcConnection& root) {
+  ConnectionManager manager;
+  if (!InitConnectionManager(manager)) return {RootConnectResult::Failure::kSettings, {}};
+  return OpenRoot(root, manager);
+}
+
+RootConnectResult ConnectToRoot(OdbcConnection& root, const RootConnectionSettings& settings,
+                                std::string password) {
+  ConnectionManager manager(std::move(password));
+  if (!manager.Init(settings.db_type, settings.provider, settings.data_source, settings.customization, false,
+                    settings.timeout_seconds, settings.command_timeout_seconds)) {
+    return {RootConnectResult::Failure::kSettings, {}};
+  }
+  return OpenRoot(root, manager);
 }
 
 void ShowRootConnectFailure(const RootConnectResult& result) {

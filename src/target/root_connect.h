@@ -25,6 +25,20 @@ struct RootConnectResult {
 // progress lines of an interactive connection.
 RootConnectResult ConnectToRoot(OdbcConnection& root);
 
+// Connection settings as the connection dialog holds them before they are applied.
+struct RootConnectionSettings {
+  std::int16_t db_type = 0;
+  std::string provider;
+  std::string data_source;
+  std::string customization;
+  std::int32_t timeout_seconds = 0;
+  std::int32_t command_timeout_seconds = 0;
+};
+
+// The same with the given settings and database password instead of the configured ones.
+RootConnectResult ConnectToRoot(OdbcConnection& root, const RootConnectionSettings& settings,
+                                std::string password);
+
 // Shows why a connection attempt of a window failed: "Unable to init Corvane Tessary Connection Manager", or
 // "Failed to connect to Corvane Tessary" with the error under "Error :". Nothing after a good attempt.
 void ShowRootConnectFailure(const RootConnectResult& result);

@@ -310,30 +310,6 @@ void CommonUI::ShowNotAvailable(const QString& window, const QString& meanwhile)
       kMbOk | kMbIconInformation);
 }
 
-void CommonUI::OpenConnectionSettings() {
-  ShowNotAvailable(
-      tr("connection settings"),
-      tr("Meanwhile set the CORVANETESSARY\\CORVANETESSARY_CONNECTION_* keys with 'k27305 config set' "
-         "and the password with 'k27305 config set-password --database'."));
-}
-
-void CommonUI::OpenSourceSettings() {
-  ShowNotAvailable(tr("source settings"),
-                   tr("Meanwhile set the K27305\\* keys with 'k27305 config set' and the "
-                      "password with 'k27305 config set-password K27305\\NIMBRA_PWD'."));
-}
-
-void CommonUI::OpenScheduleSettings() {
-  ShowNotAvailable(tr("automated import settings"),
-                   tr("Meanwhile set the OPTIONS\\AUTOMATED_IMPORT\\* keys with 'k27305 config set'."));
-}
-
-void CommonUI::OpenAdvancedSettings() {
-  ShowNotAvailable(tr("advanced settings"),
-                   tr("Meanwhile set the OPTIONS\\*, SOURCE\\*, TARGET\\* and CSV\\* keys "
-                      "with 'k27305 config set'."));
-}
-
 void CommonUI::OpenActivityLogView() {
   ShowNotAvailable(tr("activity log"),
                    tr("Meanwhile read the newest *_ntservice.log file in the log folder of the program."));

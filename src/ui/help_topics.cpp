@@ -17,7 +17,13 @@ std::vector<std::string_view> HelpTopicsInUse() {
           kHelpVersionValidation,
           kHelpCollector,
           kHelpSuperUser,
-          kHelpAbout};
+          kHelpAbout,
+          kHelpScheduleSettings,
+          kHelpConnectionSettings,
+          kHelpSourceSettings,
+          kHelpAdvancedSettings,
+          kHelpUnitConversion,
+          kHelpAiMapping};
 }
 
 }  // namespace k27305

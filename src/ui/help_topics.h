@@ -22,6 +22,13 @@ inline constexpr std::string_view kHelpVersionValidation = "12230";
 inline constexpr std::string_view kHelpCollector = "collector";
 inline constexpr std::string_view kHelpSuperUser = "super-user";
 inline constexpr std::string_view kHelpAbout = "about";
+// Help topics of the settings dialogs.
+inline constexpr std::string_view kHelpScheduleSettings = "12044";
+inline constexpr std::string_view kHelpConnectionSettings = "connection";
+inline constexpr std::string_view kHelpSourceSettings = "source-settings";
+inline constexpr std::string_view kHelpAdvancedSettings = "advanced";
+inline constexpr std::string_view kHelpUnitConversion = "units";
+inline constexpr std::string_view kHelpAiMapping = "ai-mapping";
 
 // Every help topic the windows of the program can show; each needs its page in the help folder.
 std::vector<std::string_view> HelpTopicsInUse();

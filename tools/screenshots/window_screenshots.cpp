@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +32,12 @@
 #include "start/help_file.h"
 #include "start/program_entry_point.h"
 #include "ui/activity_list_model.h"
+#include "ui/common_config_advanced.h"
+#include "ui/common_config_ai_mapping.h"
 #include "ui/common_config_collector.h"
+#include "ui/common_config_connection.h"
+#include "ui/common_config_nt_svc.h"
+#include "ui/common_config_units.h"
 #include "ui/common_help_about.h"
 #include "ui/common_pick_variable.h"
 #include "ui/common_pick_variable_csv.h"
@@ -39,8 +45,12 @@
 #include "ui/common_ui_date_picker.h"
 #include "ui/common_ui_date_picker_utc.h"
 #include "ui/common_ui_super_user_login.h"
+#include "ui/config_password_dialog.h"
+#include "ui/custom_config.h"
 #include "ui/help_window.h"
+#include "ui/key_table_model.h"
 #include "ui/qt_msg_box_presenter.h"
+#include "ui/unit_conversion_model.h"
 #include "ui/variable_picker_model.h"
 #include "ui/window_import_run.h"
 
@@ -184,6 +194,54 @@ void Dialogs(CommonUI& window) {
   Save(about, "about");
 }
 
+// The settings windows, with the Test buttons run against the demo stand-ins.
+void SettingsDialogs(CommonUI& window) {
+  CommonConfigNTSvc schedule(&window);
+  Save(schedule, "schedule-configuration");
+
+  CommonConfigConnection connection(&window);
+  QSignalSpy drivers(&connection, &CommonConfigConnection::DriversListed);
+  drivers.wait(30000);
+  QSignalSpy connected(&connection, &CommonConfigConnection::TestFinished);
+  connection.Test();
+  connected.wait(60000);
+  Save(connection, "connection-configuration");
+
+  CustomConfig source(&window);
+  QSignalSpy tested(&source, &CustomConfig::TestFinished);
+  source.Test();
+  tested.wait(60000);
+  Save(source, "source-configuration");
+
+  CommonConfigAdvanced advanced(&window);
+  const char* const tabs[] = {"advanced-configuration",        "advanced-configuration-import",
+                              "advanced-configuration-dates",  "advanced-configuration-csv",
+                              "advanced-configuration-upload", "advanced-configuration-service",
+                              "advanced-configuration-compatibility"};
+  for (int tab = 0; tab < advanced.Tabs()->count(); ++tab) {
+    advanced.Tabs()->setCurrentIndex(tab);
+    Save(advanced, tabs[tab]);
+  }
+
+  ConfigPasswordDialog password(&advanced);
+  Save(password, "configuration-password");
+
+  CommonConfigUnits units(&advanced);
+  // The temperature slots, with one chosen: the table scrolls once it is laid out.
+  units.show();
+  Wait(100);
+  units.sp()->scrollTo(units.Slots()->index(27, 0));
+  units.sp()->selectRow(18);
+  Save(units, "unit-conversion");
+
+  CommonConfigAIMapping mapping(&advanced);
+  KeyTableModel& entries = *mapping.MapEntries();
+  entries.setData(entries.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+  entries.setData(entries.index(0, 1), "AI_COLUMN_1", Qt::EditRole);
+  entries.setData(entries.index(0, 2), "NORTHWTP.LABCODE", Qt::EditRole);
+  Save(mapping, "ai-mapping");
+}
+
 void Help(CommonUI& window) {
   if (!ShowHelpTopic(&window, "12036")) {
     std::cerr << "no help pages: the help window is not rendered\n";
@@ -205,6 +263,7 @@ int TakeScreenshots(const std::string& caption, const QString& help_folder) {
   VariablePicker(window);
   CsvVariablePicker(window);
   Dialogs(window);
+  SettingsDialogs(window);
   Help(window);
   return failures == 0 ? 0 : 1;
 }
