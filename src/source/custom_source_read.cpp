@@ -57,6 +57,12 @@ void Log(int level, std::string_view line) {
 
 std::string Length(const std::string& answer) { return std::to_string(answer.size()); }
 
+// Ends a read that its caller asked to stop.
+class ReadStopped : public std::runtime_error {
+ public:
+  ReadStopped() : std::runtime_error("the read was stopped on request") {}
+};
+
 // A connection to a facility's schema, or to the root schema for "QENROOT". Throws when it cannot be opened.
 OdbcConnection OpenTarget(std::string_view facility) {
   ConnectionManager manager;
@@ -126,6 +132,19 @@ void CustomSource::DiscardRecords() {
   cursor_ = 0;
 }
 
+void CustomSource::StopReadOn(const StopRequest& stop) {
+  stop_ = &stop;
+  session_.AbortWhen([&stop] { return stop.Requested(); });
+}
+
+void CustomSource::Progress(std::string step, int done, int total) const {
+  if (progress_) progress_(ReadProgress{std::move(step), done, total});
+}
+
+void CustomSource::EndIfStopRequested() const {
+  if (stop_ != nullptr && stop_->Requested()) throw ReadStopped();
+}
+
 void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
   hold_last_rundate_ = false;
   logbook_declarations_.clear();
@@ -140,16 +159,27 @@ void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
 void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
   executionErrorOccured = true;
   cursor_ = 0;
+  last_read_failure_ = "the read did not run to its end";
   try {
     Log(9, "ReadLIMSdata begin");
     ReadState state;
-    if (!ReadSource(state)) return;
+    if (!ReadSource(state)) {
+      last_read_failure_ = "Nothing to import into at this time.";
+      return;
+    }
     std::stable_sort(records_.begin(), records_.end(),
                      [](const CommonTypeLimsMatchRec& a, const CommonTypeLimsMatchRec& b) {
                        return a.LimsCollectedDate < b.LimsCollectedDate;
                      });
     executionErrorOccured = false;
+    last_read_failure_.clear();
   } catch (const std::exception& error) {
+    if (stop_ != nullptr && stop_->Requested()) {
+      last_read_failure_ = "the read was stopped on request";
+      AppLog().WriteLog("ReadLIMSdata() in CustomSource stopped on request.", 0);
+      return;
+    }
+    last_read_failure_ = error.what();
     AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
   } catch (...) {
     AppLog().WriteLog("ReadLIMSdata() failed in CustomSource.", 0);
@@ -157,12 +187,18 @@ void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
 }
 
 bool CustomSource::ReadSource(ReadState& state) {
+  Progress("Signing in");
+  EndIfStopRequested();
   AcquireAccessToken(access_token_);
   Status("Login Successful");
+  Progress("Reading translations, locations and bench sheets");
   ReadReferenceAnswers(state);
+  Progress("Reading the source keys of the variables");
   if (!ReadVariableKeys(state)) return false;
   FetchSelectedMeasurements(state);
+  Progress("Reading option values, log entries and users");
   ReadRecordLists(state);
+  Progress("Building the records");
   LoadResultRecords(state);
   return true;
 }
@@ -211,6 +247,7 @@ bool CustomSource::ReadVariableKeys(ReadState& state) {
     return false;
   }
   for (gatherer.MoveFirst(); !gatherer.EOF_Facility(); gatherer.MoveNext_Facility()) {
+    EndIfStopRequested();
     const std::string facility = gatherer.Current_Facility();
     OdbcConnection connection = OpenTarget(facility);
     for (; !gatherer.EOF_Variable(); gatherer.MoveNext_Variable()) {
@@ -236,10 +273,22 @@ void CustomSource::FetchSelectedMeasurements(ReadState& state) {
   Status("GetLP returned " + Length(lp_answer) + " characters");
   IfAnswered(lp_answer, "GetLP", [&](const JsonValue& answer) { state.reference.LoadLocationParameters(answer); });
 
+  struct Selected {
+    const SourceLocationParameter* lp;
+    std::string location;
+  };
+  std::vector<Selected> selected;
   for (const SourceLocationParameter& lp : state.reference.LocationParameters()) {
-    const std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
+    std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
     const std::string parameter = TrimmedUpper(state.reference.ParameterName(lp.key_name));
     if (state.variable_keys.count(location + kKeySeparator + parameter) == 0) continue;
+    selected.push_back({&lp, std::move(location)});
+  }
+  const int total = static_cast<int>(selected.size());
+  for (int done = 0; done < total; ++done) {
+    Progress("Reading measurements", done, total);
+    const SourceLocationParameter& lp = *selected[static_cast<std::size_t>(done)].lp;
+    const std::string& location = selected[static_cast<std::size_t>(done)].location;
     std::string answer = GetStandardMeasurements(access_token_, lp.id);
     Status("Standard Measurement for " + location + " " + lp.key_name + " LPID=" + lp.id + " returned " +
            Length(answer) + " characters");
@@ -273,6 +322,7 @@ void CustomSource::LoadResultRecords(ReadState& state) {
 
   MeasurementTranslator translator(reference);
   for (std::string& answer : state.measurement_answers) {
+    EndIfStopRequested();
     IfAnswered(answer, "GetStandardMeasurements",
                [&](const JsonValue& parsed) { translator.AddStandardMeasurements(parsed, records_); });
     std::string().swap(answer);

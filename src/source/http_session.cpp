@@ -102,6 +102,15 @@ void HttpSession::ApplyCommonOptions() {
   SetOption(handle, CURLOPT_CONNECTTIMEOUT, settings_.connect_timeout_seconds);
   SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   SetOption(handle, CURLOPT_LOW_SPEED_TIME, settings_.receive_timeout_seconds);
+  if (abort_) {
+    SetOption(handle, CURLOPT_NOPROGRESS, 0L);
+    SetOption(handle, CURLOPT_XFERINFOFUNCTION, &HttpSession::AbortCheck);
+    SetOption(handle, CURLOPT_XFERINFODATA, static_cast<void*>(this));
+  }
+}
+
+int HttpSession::AbortCheck(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<HttpSession*>(session)->abort_() ? 1 : 0;
 }
 
 void HttpSession::ApplyVerbAndBody(std::string_view verb, const std::string& body) {

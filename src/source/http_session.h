@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,9 @@ class HttpTransportError : public std::runtime_error {
   int number_;
 };
 
+// The number of the HttpTransportError of a transfer ended by the session's abort check.
+inline constexpr int kTransferAborted = CURLE_ABORTED_BY_CALLBACK;
+
 // One synchronous HTTPS client. The connection handle is kept between requests, so consecutive requests to
 // the same host reuse the open connection. Certificates and host names are always verified. Only https
 // URLs are followed. Not for use from two threads at once.
@@ -36,6 +40,10 @@ class HttpSession {
   HttpSession& operator=(const HttpSession&) = delete;
 
   const TransportSettings& Settings() const { return settings_; }
+
+  // Ends a transfer under way with HttpTransportError kTransferAborted once `abort` answers true; it is asked
+  // whenever data moves and about once a second while the peer is silent. Called on the thread of Perform.
+  void AbortWhen(std::function<bool()> abort) { abort_ = std::move(abort); }
 
   // Headers are sent in the given order, a name given twice twice. Throws HttpTransportError.
   HttpAnswer Perform(std::string_view verb, const std::string& url, const std::vector<CRequestHeader>& headers,
@@ -56,7 +64,10 @@ class HttpSession {
   static SlistPtr BuildHeaderList(std::string_view verb, const std::vector<CRequestHeader>& headers);
   static void AppendToList(SlistPtr& list, const std::string& entry);
 
+  static int AbortCheck(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
   TransportSettings settings_;
+  std::function<bool()> abort_;
   CurlPtr handle_;
   SlistPtr connect_to_;
   std::string verb_text_;  // kept alive for CURLOPT_CUSTOMREQUEST

@@ -17,7 +17,12 @@ std::vector<std::string_view> HelpTopicsInUse() {
           kHelpVersionValidation,
           kHelpCollector,
           kHelpSuperUser,
-          kHelpAbout};
+          kHelpAbout,
+          kHelpServiceControl,
+          kHelpActivityLog,
+          kHelpSourceTest,
+          kHelpLastRun,
+          kHelpDefinitionUpload};
 }
 
 }  // namespace k27305

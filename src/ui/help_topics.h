@@ -22,6 +22,11 @@ inline constexpr std::string_view kHelpVersionValidation = "12230";
 inline constexpr std::string_view kHelpCollector = "collector";
 inline constexpr std::string_view kHelpSuperUser = "super-user";
 inline constexpr std::string_view kHelpAbout = "about";
+inline constexpr std::string_view kHelpServiceControl = "12047";
+inline constexpr std::string_view kHelpActivityLog = "12049";
+inline constexpr std::string_view kHelpSourceTest = "source-test";
+inline constexpr std::string_view kHelpLastRun = "last-run";
+inline constexpr std::string_view kHelpDefinitionUpload = "definition-upload";
 
 // Every help topic the windows of the program can show; each needs its page in the help folder.
 std::vector<std::string_view> HelpTopicsInUse();

@@ -6,7 +6,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_folder.h"
-#include "systemctl_stub.h"
+#include "support/systemctl_stub.h"
 
 namespace k27305::testing {
 namespace {
