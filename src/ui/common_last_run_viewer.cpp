@@ -58,6 +58,8 @@ CommonLastRunViewer::CommonLastRunViewer(QWidget* parent)
   lv_last_run_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lv_last_run_->setAlternatingRowColors(true);
   lv_last_run_->setWordWrap(false);
+  // Program folders are long paths: their ends tell them apart.
+  lv_last_run_->setTextElideMode(Qt::ElideMiddle);
   lv_last_run_->verticalHeader()->hide();
   lv_last_run_->horizontalHeader()->setStretchLastSection(true);
   status_->setObjectName("status");

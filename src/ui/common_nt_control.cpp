@@ -137,12 +137,17 @@ void CommonNTControl::OnInitialised(bool succeeded, const QString& error_message
     emit Initialised(false);
     return;
   }
-  auto* name = new QLabel(tr("Service: %1").arg(ToQString(watcher_->NTserviceNAME())), status_bar1_);
+  const int seconds = StatusRefreshSeconds(AppConfig().item("OPTIONS\\REFRESH_STATUS_SECONDS"));
+  const ServiceStatus& status = watcher_->LastStatus();
+  QString watched = ToQString(watcher_->NTserviceNAME());
+  if (!status.unit.empty()) watched += " (" + ToQString(status.unit) + ")";
+  auto* name =
+      new QLabel(tr("Watching %1; the state is checked every %n second(s).", nullptr, seconds).arg(watched),
+                 status_bar1_);
   name->setObjectName("lblServiceName");
   status_bar1_->addPermanentWidget(name, 1);
   EnableActions(true);
-  watcher_->EnableStatusAutoRefresh(
-      StatusRefreshSeconds(AppConfig().item("OPTIONS\\REFRESH_STATUS_SECONDS")));
+  watcher_->EnableStatusAutoRefresh(seconds);
   emit Initialised(true);
 }
 

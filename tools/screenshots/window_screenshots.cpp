@@ -250,7 +250,7 @@ void LastRunDates(CommonUI& window) {
   CommonLastRunViewer viewer(&window);
   QSignalSpy loaded(&viewer, &CommonLastRunViewer::LoadFinished);
   loaded.wait(60000);
-  viewer.resize(1100, 300);
+  viewer.resize(1240, 300);
   Save(viewer, "last-run-dates");
 }
 

@@ -171,7 +171,7 @@ TEST_F(ServiceViews, StartAndStopShowTheirPendingStatesAndTheTimerFollowsTheServ
   stub_.State("inactive");
   const auto control = OpenControl();
   EXPECT_EQ(control->StatusBar1()->findChild<QLabel*>("lblServiceName")->text().toStdString(),
-            "Service: K27305");
+            "Watching K27305 (k27305.service); the state is checked every 1 second(s).");
   stub_.ClearCalls();
 
   QSignalSpy finished(control.get(), &CommonNTControl::ActionFinished);
