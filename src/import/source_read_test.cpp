@@ -98,7 +98,8 @@ SourceTestResult ReadSourceForTest(const SourceTestVariables& variables, DateTim
   try {
     CustomSource source;
     source.StopReadOn(control.Stop());
-    source.OnReadProgress([&control](const CustomSource::ReadProgress& progress) { control.Publish(progress); });
+    source.OnReadProgress(
+        [&control](const CustomSource::ReadProgress& progress) { control.Publish(progress); });
     source.StartDate(start);
     source.EndDate(end);
     if (variables.catalogue) {

@@ -67,7 +67,8 @@ CommonLastRunViewer::CommonLastRunViewer(QWidget* parent)
 
   QDialogButtonBox* buttons = KeyButtonRow(
       this,
-      {{"refresh", tr("&Refresh"), QDialogButtonBox::ActionRole, tr("Read the dates again from Corvane Tessary")},
+      {{"refresh", tr("&Refresh"), QDialogButtonBox::ActionRole,
+        tr("Read the dates again from Corvane Tessary")},
        {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("How the dates move (F1)")},
        {"close", tr("&Close"), QDialogButtonBox::RejectRole, tr("Close the window (Esc)"), true}},
       [this](const QString& key) { DispatchKey(key); });

@@ -118,9 +118,8 @@ void CommonNTActivity::OnLogViewInitialised(bool succeeded, const QString& error
 void CommonNTActivity::OpenLogFile() {
   const std::string& path = watcher_->LastLogFilePath();
   if (path.empty()) {
-    AppMsgBox().QenMsgBox(
-        "The service has not named a log file yet: it has not run in this program folder.",
-        kMbOk | kMbIconInformation);
+    AppMsgBox().QenMsgBox("The service has not named a log file yet: it has not run in this program folder.",
+                          kMbOk | kMbIconInformation);
     return;
   }
   const QString file = QFileInfo(ToQString(path)).absoluteFilePath();

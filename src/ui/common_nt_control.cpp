@@ -72,10 +72,11 @@ CommonNTControl::CommonNTControl(QWidget* parent, std::shared_ptr<ServiceManager
   detail_->setWordWrap(true);
   detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   detail_->setText(tr("Asking systemd ..."));
-  auto* note = new QLabel(tr("You must be allowed to manage system services (root, sudo or a polkit rule for "
-                             "the service's unit) in order to start or stop services. Reading the state needs "
-                             "no rights."),
-                          this);
+  auto* note =
+      new QLabel(tr("You must be allowed to manage system services (root, sudo or a polkit rule for "
+                    "the service's unit) in order to start or stop services. Reading the state needs "
+                    "no rights."),
+                 this);
   note->setObjectName("lblNote");
   note->setWordWrap(true);
   refusal_->setObjectName("lblRefusal");
@@ -98,7 +99,8 @@ CommonNTControl::CommonNTControl(QWidget* parent, std::shared_ptr<ServiceManager
         tr("Freeze the service's processes, where systemd can (cgroup v2)")},
        {"continue", tr("C&ontinue"), QDialogButtonBox::ActionRole, tr("Thaw a paused service")},
        {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("Service states and rights (F1)")},
-       {"close", tr("&Close"), QDialogButtonBox::RejectRole, tr("Close the window; the service keeps running")}},
+       {"close", tr("&Close"), QDialogButtonBox::RejectRole,
+        tr("Close the window; the service keeps running")}},
       [this](const QString& key) { DispatchKey(key); });
 
   status_bar1_->setObjectName("StatusBar1");

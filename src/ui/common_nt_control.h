@@ -16,8 +16,8 @@ class WindowSvcWatcher;
 
 // Shows the state of the installed service ("OPTIONS\INSTANCE_SERVICE_NAME") on a coloured label, refreshed
 // every "OPTIONS\REFRESH_STATUS_SECONDS", and starts, stops, pauses and continues it. Buttons by key: "add"
-// starts, "stop" stops, "pause" and "continue" freeze and thaw the service where systemd can, "help", "close".
-// When systemd refuses a request the window says why and the label keeps showing the real state.
+// starts, "stop" stops, "pause" and "continue" freeze and thaw the service where systemd can, "help",
+// "close". When systemd refuses a request the window says why and the label keeps showing the real state.
 class CommonNTControl : public QDialog {
   Q_OBJECT
 

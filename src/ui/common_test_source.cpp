@@ -65,7 +65,8 @@ CommonTestSource::CommonTestSource(QWidget* parent, const Clock& clock)
       clock_(clock),
       cbo_rel_date_setting_(new QComboBox(this)),
       dt_start_(WallClockEditor(this, "dtStart", tr("First date and time to read"))),
-      dt_end_(WallClockEditor(this, "dtEnd", tr("Last date and time to read; it may not lie before the start"))),
+      dt_end_(
+          WallClockEditor(this, "dtEnd", tr("Last date and time to read; it may not lie before the start"))),
       opt_all_(new QRadioButton(tr("&Every variable linked to the collector"), this)),
       opt_chosen_(new QRadioButton(tr("C&hosen variables:"), this)),
       chosen_text_(new QLabel(this)),
@@ -144,14 +145,15 @@ CommonTestSource::CommonTestSource(QWidget* parent, const Clock& clock)
   progress_timer_->setInterval(kProgressPollMs);
   connect(progress_timer_, &QTimer::timeout, this, &CommonTestSource::ShowProgress);
 
-  QDialogButtonBox* buttons = KeyButtonRow(
-      this,
-      {{"read", tr("&Read"), QDialogButtonBox::ActionRole,
-        tr("Sign in and read the measurements; nothing is written (Enter)"), true},
-       {"stop", tr("&Stop"), QDialogButtonBox::ActionRole, tr("Stop the read now")},
-       {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("What the table shows (F1)")},
-       {"close", tr("&Close"), QDialogButtonBox::RejectRole, tr("Close the window; a read is stopped (Esc)")}},
-      [this](const QString& key) { DispatchKey(key); });
+  QDialogButtonBox* buttons =
+      KeyButtonRow(this,
+                   {{"read", tr("&Read"), QDialogButtonBox::ActionRole,
+                     tr("Sign in and read the measurements; nothing is written (Enter)"), true},
+                    {"stop", tr("&Stop"), QDialogButtonBox::ActionRole, tr("Stop the read now")},
+                    {"help", tr("&Help"), QDialogButtonBox::HelpRole, tr("What the table shows (F1)")},
+                    {"close", tr("&Close"), QDialogButtonBox::RejectRole,
+                     tr("Close the window; a read is stopped (Esc)")}},
+                   [this](const QString& key) { DispatchKey(key); });
   read_ = buttons->findChild<QPushButton*>("read");
   stop_ = buttons->findChild<QPushButton*>("stop");
 
@@ -188,17 +190,16 @@ void CommonTestSource::UpdateButtons() {
   read_->setEnabled(!busy && (opt_all_->isChecked() || chosen_.has_value()));
   stop_->setEnabled(Reading() && !control_->Stop().Requested());
   choose_->setEnabled(!busy);
-  for (QWidget* input : std::initializer_list<QWidget*>{cbo_rel_date_setting_, dt_start_, dt_end_, opt_all_,
-                                                       opt_chosen_}) {
+  for (QWidget* input :
+       std::initializer_list<QWidget*>{cbo_rel_date_setting_, dt_start_, dt_end_, opt_all_, opt_chosen_}) {
     input->setEnabled(!busy);
   }
 }
 
 void CommonTestSource::ShowChosen() {
-  chosen_text_->setText(chosen_ ? tr("%1 variable(s) in %2 facility(s)")
-                                      .arg(chosen_->Count())
-                                      .arg(chosen_->FacilityCount())
-                                : tr("none chosen yet"));
+  chosen_text_->setText(
+      chosen_ ? tr("%1 variable(s) in %2 facility(s)").arg(chosen_->Count()).arg(chosen_->FacilityCount())
+              : tr("none chosen yet"));
 }
 
 void CommonTestSource::DispatchKey(const QString& key) {
@@ -332,7 +333,8 @@ void CommonTestSource::LoadVariablesForPicker() {
         PickerData data;
         data.all = ReadAllTestVariables();
         if (data.all.variables && data.all.variables->catalogue) {
-          data.details = ReadVariableDetails(*data.all.variables->catalogue).value_or(VariableDetailsByFacility());
+          data.details =
+              ReadVariableDetails(*data.all.variables->catalogue).value_or(VariableDetailsByFacility());
         }
         return data;
       },

@@ -28,9 +28,10 @@ CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
       form_(new QFormLayout),
       cbo_rel_date_setting_(new QComboBox(this)),
       dt_start_(WallClockEditor(this, "dtStart",
-                           tr("First date and time to import (year-month-day hours:minutes:seconds), "
-                              "from 1970-01-01 on"))),
-      dt_end_(WallClockEditor(this, "dtEnd", tr("Last date and time to import; it may not lie before the start"))),
+                                tr("First date and time to import (year-month-day hours:minutes:seconds), "
+                                   "from 1970-01-01 on"))),
+      dt_end_(WallClockEditor(this, "dtEnd",
+                              tr("Last date and time to import; it may not lie before the start"))),
       error_(new QLabel(this)) {
   setObjectName("CommonUIDatePicker");
   setWindowTitle(tr("Import Date Range"));

@@ -28,14 +28,16 @@ int LastRunTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int LastRunTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int LastRunTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant LastRunTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const FacilityLastRun& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::ForegroundRole) {
-    const bool unreadable = (index.column() == kLastRun && !row.last_run) ||
-                            (index.column() == kLockDate && !row.lock_date);
+    const bool unreadable =
+        (index.column() == kLastRun && !row.last_run) || (index.column() == kLockDate && !row.lock_date);
     const bool not_stored = index.column() == kLastRun && row.last_run && !row.last_run->IsSet();
     if (unreadable) return QBrush(QColor(0xa0, 0, 0));
     if (not_stored) return QBrush(QColor(0x70, 0x70, 0x70));
@@ -68,9 +70,9 @@ QVariant LastRunTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant LastRunTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kHeaders[kColumnCount] = {
-      "Facility", "Name", "Last run", "Lock date", "Stored by", "Computer", "Network user", "Address",
-      "Program folder"};
+  static const char* const kHeaders[kColumnCount] = {"Facility",     "Name",      "Last run",
+                                                     "Lock date",    "Stored by", "Computer",
+                                                     "Network user", "Address",   "Program folder"};
   if (section < 0 || section >= kColumnCount) return {};
   return tr(kHeaders[section]);
 }

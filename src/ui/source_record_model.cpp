@@ -57,7 +57,9 @@ int SourceRecordModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(records_.size());
 }
 
-int SourceRecordModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int SourceRecordModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant SourceRecordModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -77,8 +79,8 @@ QVariant SourceRecordModel::data(const QModelIndex& index, int role) const {
 
 QVariant SourceRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kHeaders[kColumnCount] = {"Location", "Test", "User key", "Collected", "Value",
-                                                     "Units",    "Symbol", "Note",   "User"};
+  static const char* const kHeaders[kColumnCount] = {"Location", "Test",   "User key", "Collected", "Value",
+                                                     "Units",    "Symbol", "Note",     "User"};
   if (section < 0 || section >= kColumnCount) return {};
   return tr(kHeaders[section]);
 }

@@ -31,7 +31,8 @@ std::string ChooseDefinitionPackage(QWidget* window) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({QObject::tr("Definition packages (*.zip)"), QObject::tr("All files (*)")});
-  new QShortcut(QKeySequence::HelpContents, &dialog, [&dialog] { ShowHelpTopic(&dialog, kHelpDefinitionUpload); });
+  new QShortcut(QKeySequence::HelpContents, &dialog,
+                [&dialog] { ShowHelpTopic(&dialog, kHelpDefinitionUpload); });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return ToStdString(dialog.selectedFiles().front());
 }

@@ -133,7 +133,8 @@ void WindowSvcWatcher::InitServiceControl(const QString& LocalNTserviceName, QLa
         const auto& [outcome, view] = result;
         TakeStatus(view);
         // Without a service the label shows what the query found: "N/A" on red when it found no state.
-        if (!outcome.succeeded && status_label_) PaintStatusLabel(*status_label_, StatusLabelFor(view.status.text));
+        if (!outcome.succeeded && status_label_)
+          PaintStatusLabel(*status_label_, StatusLabelFor(view.status.text));
         emit ServiceControlInitialised(outcome.succeeded, ToQString(outcome.error_message));
       });
 }

@@ -14,8 +14,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,9 +42,9 @@
 #include "ui/common_last_run_viewer.h"
 #include "ui/common_nt_activity.h"
 #include "ui/common_nt_control.h"
-#include "ui/common_test_source.h"
 #include "ui/common_pick_variable.h"
 #include "ui/common_pick_variable_csv.h"
+#include "ui/common_test_source.h"
 #include "ui/common_ui.h"
 #include "ui/common_ui_date_picker.h"
 #include "ui/common_ui_date_picker_utc.h"
@@ -237,8 +237,8 @@ void SourceReadTest(CommonUI& window) {
   CommonTestSource form(&window);
   QSignalSpy finished(&form, &CommonTestSource::ReadFinished);
   form.DispatchKey("read");
-  if (!finished.wait(600000) ||
-      static_cast<SourceTestResult::Outcome>(finished.front().front().toInt()) != SourceTestResult::Outcome::kRead) {
+  if (!finished.wait(600000) || static_cast<SourceTestResult::Outcome>(finished.front().front().toInt()) !=
+                                    SourceTestResult::Outcome::kRead) {
     std::cerr << "the source read test did not read: " << form.Status()->text().toStdString() << "\n";
     ++failures;
   }

@@ -271,12 +271,13 @@ TEST_F(SourceReaderTest, AFollowedReadReportsItsStepsAndAStopEndsItBeforeTheNext
   for (const CustomSource::ReadProgress& step : steps) {
     seen.push_back(step.step + " " + std::to_string(step.done) + "/" + std::to_string(step.total));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"Signing in 0/0", "Reading translations, locations and bench sheets 0/0",
+  EXPECT_EQ(seen, (std::vector<std::string>{"Signing in 0/0",
+                                            "Reading translations, locations and bench sheets 0/0",
                                             "Reading the source keys of the variables 0/0",
                                             "Reading measurements 0/2", "Reading measurements 1/2"}));
   const std::string log = LogText();
   EXPECT_NE(log.find("ReadLIMSdata() in CustomSource stopped on request."), std::string::npos);
-  EXPECT_NE(log.find("LPID=" ), std::string::npos) << "the first location parameter was fetched";
+  EXPECT_NE(log.find("LPID="), std::string::npos) << "the first location parameter was fetched";
   EXPECT_EQ(log.find("GetOptionValues returned"), std::string::npos) << "the read went on after the stop";
 
   // Stopped before it starts, a read sends nothing at all.

@@ -41,7 +41,9 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::optional<Rgb> Background(const QLabel& label) {
   if (!label.autoFillBackground()) return std::nullopt;
@@ -131,9 +133,10 @@ TEST_F(ServiceViews, TheLabelShowsEachStateInItsColourAndAServiceThatCannotBeWat
   const std::vector<Case> cases = {
       {"active", "", "k27305.service", true, "Running", kStatusGreen, "k27305.service: active (running)", ""},
       {"inactive", "", "k27305.service", true, "Stopped", kStatusRed, "k27305.service: inactive (dead)", ""},
-      {"activating", "", "k27305.service", true, "Start Pending", kStatusRed, "k27305.service: activating (start)",
+      {"activating", "", "k27305.service", true, "Start Pending", kStatusRed,
+       "k27305.service: activating (start)", ""},
+      {"frozen", "", "k27305.service", true, "Paused", kStatusRed, "k27305.service: active (running), frozen",
        ""},
-      {"frozen", "", "k27305.service", true, "Paused", kStatusRed, "k27305.service: active (running), frozen", ""},
       {"active", "", "other.service", false, "N/A", kStatusRed,
        "systemd has no unit K27305.service nor k27305.service",
        "Failed to Initialize Service Control for the following reason : \r\nService not found (K27305)\r\n"
@@ -209,11 +212,22 @@ TEST_F(ServiceViews, ARefusedRequestShowsTheRealStateAndSaysWhy) {
     std::vector<std::string> reason_parts;  // empty: accepted
   };
   const std::vector<Case> cases = {
-      {"access-denied", true, "inactive", "add", "Stopped", kStatusRed,
+      {"access-denied",
+       true,
+       "inactive",
+       "add",
+       "Stopped",
+       kStatusRed,
        {"systemctl refused to start k27305.service: Access denied.", "sudo systemctl start k27305.service",
         "polkit rule", "The service is Stopped."}},
-      {"auth", true, "active", "stop", "Running", kStatusGreen,
-       {"Interactive authentication required", "sudo systemctl stop k27305.service", "The service is Running."}},
+      {"auth",
+       true,
+       "active",
+       "stop",
+       "Running",
+       kStatusGreen,
+       {"Interactive authentication required", "sudo systemctl stop k27305.service",
+        "The service is Running."}},
       {"", false, "active", "pause", "Running", kStatusGreen, {"Pause is not supported", "cgroup v2"}},
       {"", true, "active", "pause", "Paused", kStatusRed, {}},
       {"", true, "frozen", "continue", "Running", kStatusGreen, {}},
@@ -260,8 +274,8 @@ TEST_F(ServiceViews, ASystemctlThatNeverAnswersLeavesTheWindowAnsweringAndShowsN
 
 TEST_F(ServiceViews, TheStatusRefreshSettingSetsTheStatusTimer) {
   stub_.State("active");
-  for (const auto& [setting, interval] : std::vector<std::pair<std::string, int>>{
-           {"0", 1000}, {"5", 5000}, {"abc", 99000}, {"250", 99000}}) {
+  for (const auto& [setting, interval] :
+       std::vector<std::pair<std::string, int>>{{"0", 1000}, {"5", 5000}, {"abc", 99000}, {"250", 99000}}) {
     AppConfig().item("OPTIONS\\REFRESH_STATUS_SECONDS", setting);
     const auto control = OpenControl();
     QTimer& timer = *control->Watcher()->StatusTimer();
@@ -275,8 +289,8 @@ TEST_F(ServiceViews, TheStatusRefreshSettingSetsTheStatusTimer) {
 std::string LogOfLines(int lines) {
   std::string text;
   for (int n = 1; n <= lines; ++n) {
-    std::string line = "12:00:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + " : line " +
-                       std::to_string(n);
+    std::string line =
+        "12:00:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + " : line " + std::to_string(n);
     line.resize(48, '.');
     text += line + "\r\n";
   }
@@ -334,8 +348,8 @@ TEST_F(ServiceViews, NewLinesAppearOnTheLogTimerAndOrderOpensTheLogFile) {
   EXPECT_EQ(view->HiddenStatus()->text().toStdString(), "Stopped");
 
   std::ofstream(log, std::ios::app) << "12:00:59 : the newest line\r\n";
-  QTRY_COMPARE_WITH_TIMEOUT(view->UI_logview()->toPlainText().section('\n', 0, 0), QString("12:00:59 : the newest line"),
-                            kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(view->UI_logview()->toPlainText().section('\n', 0, 0),
+                            QString("12:00:59 : the newest line"), kWaitMs);
 
   // "refresh" reads at once; "order" hands the log file to the desktop.
   std::ofstream(log, std::ios::app) << "12:01:00 : one more\r\n";
@@ -355,10 +369,11 @@ TEST_F(ServiceViews, WithoutTheServiceTheActivityViewSaysWhyAndStillShowsItsLog)
   WriteWholeFile(Marker(), folder_.File("service.log"));
   const auto view = OpenActivity();
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_EQ(boxes_.Boxes()[0].prompt.rfind("Failed to Initialize Service Control for the following reason : \r\n"
-                                            "Service not found (K27305)",
-                                            0),
-            0u);
+  EXPECT_EQ(
+      boxes_.Boxes()[0].prompt.rfind("Failed to Initialize Service Control for the following reason : \r\n"
+                                     "Service not found (K27305)",
+                                     0),
+      0u);
   EXPECT_EQ(view->UI_logview()->toPlainText().toStdString(), NewestFirst(2, 1));
   EXPECT_EQ(view->HiddenStatus()->text().toStdString(), "N/A");
 

@@ -43,13 +43,16 @@ std::string Fingerprint(const TessaryDb& db) {
   targets.insert(targets.end(), db.Facilities().begin(), db.Facilities().end());
   std::string print;
   for (const std::string& target : targets) {
-    const std::string tables = db.Query(target,
-                                        "select table_name from information_schema.tables where table_schema = "
-                                        "current_schema() and table_type = 'BASE TABLE' order by table_name");
+    const std::string tables =
+        db.Query(target,
+                 "select table_name from information_schema.tables where table_schema = "
+                 "current_schema() and table_type = 'BASE TABLE' order by table_name");
     for (const std::string& table : Split(tables, '\n')) {
       print += target + "." + table + "=" +
-               db.Query(target, "select count(*), md5(coalesce(string_agg(t::text, ',' order by t::text), '')) "
-                                "from " + table + " t") +
+               db.Query(target,
+                        "select count(*), md5(coalesce(string_agg(t::text, ',' order by t::text), '')) "
+                        "from " +
+                            table + " t") +
                "\n";
     }
   }
@@ -57,13 +60,15 @@ std::string Fingerprint(const TessaryDb& db) {
 }
 
 // The source location and test of each variable of `facility` (upper-cased), or of only `varid`.
-std::set<std::string> SourceKeys(const TessaryDb& db, const std::string& facility, const std::string& varid = "") {
+std::set<std::string> SourceKeys(const TessaryDb& db, const std::string& facility,
+                                 const std::string& varid = "") {
   std::set<std::string> keys;
   const std::string rows = db.Query(
       facility, "select lims_loc, lims_test from vardesc" + (varid.empty() ? "" : " where varid = " + varid));
   for (const std::string& row : Split(rows, '\n')) {
     const std::vector<std::string> cells = Split(row, '|');
-    if (cells.size() == 2 && !cells[0].empty()) keys.insert(TrimmedUpper(cells[0]) + "|" + TrimmedUpper(cells[1]));
+    if (cells.size() == 2 && !cells[0].empty())
+      keys.insert(TrimmedUpper(cells[0]) + "|" + TrimmedUpper(cells[1]));
   }
   return keys;
 }
@@ -115,15 +120,18 @@ TEST_P(ToolWindows, TheSourceReadTestShowsTheRecordsOfEveryLinkedVariableAndWrit
     }
   }
   EXPECT_GT(seen.size(), 1u);
-  EXPECT_EQ(form.Status()->text().toStdString().rfind(std::to_string(records.size()) + " record(s) read for ", 0),
-            0u)
+  EXPECT_EQ(
+      form.Status()->text().toStdString().rfind(std::to_string(records.size()) + " record(s) read for ", 0),
+      0u)
       << form.Status()->text().toStdString();
   // The table shows the record's texts; the value column sorts by number.
   const QAbstractItemModel& shown = *form.lvRecords()->model();
-  EXPECT_EQ(shown.headerData(SourceRecordModel::kCollected, Qt::Horizontal).toString().toStdString(), "Collected");
+  EXPECT_EQ(shown.headerData(SourceRecordModel::kCollected, Qt::Horizontal).toString().toStdString(),
+            "Collected");
   form.lvRecords()->sortByColumn(SourceRecordModel::kValue, Qt::AscendingOrder);
   for (int row = 1; row < shown.rowCount(); ++row) {
-    const QVariant previous = shown.index(row - 1, SourceRecordModel::kValue).data(SourceRecordModel::kSortRole);
+    const QVariant previous =
+        shown.index(row - 1, SourceRecordModel::kValue).data(SourceRecordModel::kSortRole);
     const QVariant next = shown.index(row, SourceRecordModel::kValue).data(SourceRecordModel::kSortRole);
     if (previous.typeId() == QMetaType::Double && next.typeId() == QMetaType::Double) {
       EXPECT_LE(previous.toDouble(), next.toDouble());
@@ -209,8 +217,9 @@ TEST_P(ToolWindows, TheLastRunViewerShowsEachFacilitysDatesAndReadsThemAgainOnRe
   ScopedChange stored(Db(), "QENROOT",
                       "insert into g2_server_run (interface_id, filename, lastrun, workstation, netuser, ip, "
                       "localpath, audituser, audittimestamp) values (" +
-                          id + ", 'FAC2', timestamp '2026-03-02 06:15:00', 'plant-pc', 'svc', '10.0.0.7', "
-                               "'/var/lib/k27305', 'K27305', timestamp '2026-03-02 06:16:00')",
+                          id +
+                          ", 'FAC2', timestamp '2026-03-02 06:15:00', 'plant-pc', 'svc', '10.0.0.7', "
+                          "'/var/lib/k27305', 'K27305', timestamp '2026-03-02 06:16:00')",
                       "delete from g2_server_run where interface_id = " + id + " and filename = 'FAC2'");
   CommonLastRunViewer viewer;
   QSignalSpy loaded(&viewer, &CommonLastRunViewer::LoadFinished);
@@ -230,8 +239,9 @@ TEST_P(ToolWindows, TheLastRunViewerShowsEachFacilitysDatesAndReadsThemAgainOnRe
             "FAC2 | Test Facility 2 | 03/02/2026 06:15:00 | 01/01/2000 00:00:00 | K27305 | plant-pc | svc | "
             "10.0.0.7 | /var/lib/k27305");
 
-  Db().Exec("QENROOT", "update g2_server_run set lastrun = timestamp '2026-03-03 07:00:00' where interface_id = " +
-                           id + " and filename = 'FAC2'");
+  Db().Exec("QENROOT",
+            "update g2_server_run set lastrun = timestamp '2026-03-03 07:00:00' where interface_id = " + id +
+                " and filename = 'FAC2'");
   viewer.DispatchKey("refresh");
   EXPECT_TRUE(viewer.Loading());
   ASSERT_TRUE(loaded.wait(60000));
@@ -291,7 +301,8 @@ class WindowUpload : public WindowTest {
 
 TEST_P(WindowUpload, AChosenPackageIsStoredAFailureIsShownAndNoChoiceChangesNothing) {
   const std::string package = packages_.File("definition.zip");
-  WriteZipFile(package, GoodPackage("27399", "1033", "9.9.9", DefinitionXml(GoodServerLuValues(), GoodFeatures())));
+  WriteZipFile(package,
+               GoodPackage("27399", "1033", "9.9.9", DefinitionXml(GoodServerLuValues(), GoodFeatures())));
   CommonUI window;
 
   QList<QVariant> done = Upload(window, package);
@@ -346,8 +357,11 @@ TEST_P(ToolWindows, EachServiceAndToolMenuItemOpensItsWindow) {
          });
        }},
       {"mnuTestSource",
-       [] { return ModalAnswer::For<CommonTestSource>([](CommonTestSource& form) { form.DispatchKey("close"); }); }},
-      {"mnuUploadDef", [] { return ModalAnswer::For<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }); }},
+       [] {
+         return ModalAnswer::For<CommonTestSource>([](CommonTestSource& form) { form.DispatchKey("close"); });
+       }},
+      {"mnuUploadDef",
+       [] { return ModalAnswer::For<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }); }},
   };
   for (const Case& c : modal) {
     const std::unique_ptr<ModalAnswer> close = c.close();
