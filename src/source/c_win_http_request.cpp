@@ -63,6 +63,8 @@ std::optional<CWinHttpResponse> CWinHttpRequest::GetResponse() {
     }
     return response;
   } catch (const HttpTransportError& error) {
+    // A transfer ended on request is no failure to show; the caller that asked for it handles it.
+    if (error.Number() == kTransferAborted) throw;
     last_error_ = Failure{error.Number(), error.what()};
   } catch (const std::exception& error) {
     last_error_ = Failure{CURLE_FAILED_INIT, error.what()};

@@ -29,7 +29,8 @@ class CWinHttpRequest {
 
   // Sends the request and returns the answer whatever its status. When no answer came (connection, name
   // resolution, TLS, time-out) the user is told through the message handler and there is no response;
-  // LastError() then says why.
+  // LastError() then says why. A transfer ended by the session's abort check throws its HttpTransportError
+  // (kTransferAborted) instead, without telling the user.
   std::optional<CWinHttpResponse> GetResponse();
 
   struct Failure {

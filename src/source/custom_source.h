@@ -19,6 +19,7 @@
 #include "source/transport_settings.h"
 #include "target/common_var_gatherer.h"
 #include "util/date_time.h"
+#include "util/stop_request.h"
 
 namespace k27305 {
 
@@ -56,13 +57,24 @@ class CustomSource {
   bool TestConnection(std::string& report);
   // The same, handing back the translated parameters (by name) for the settings dialog's list.
   bool TestConnection(std::string& report, std::vector<ParameterTranslation>& parameters);
-  // Gives up the request under way, and every later one, once `stop` is requested (the settings dialog's
-  // Cancel). The stop must outlive the reader's requests.
-  void AbortWhen(const StopRequest& stop) { session_.AbortWhen(&stop); }
-
   // --- The read and the record cursor: implemented in custom_source_read.cpp ---
   // A whole read of the window; executionErrorOccured is true unless it ran to its end.
   void ReadLIMSdata(bool& executionErrorOccured);
+  // Why the last read did not run to its end; empty after one that did.
+  const std::string& LastReadFailure() const { return last_read_failure_; }
+
+  // What a read is doing: its step and, while measurements are fetched, how many of how many location
+  // parameters are done (0 of 0 otherwise).
+  struct ReadProgress {
+    std::string step;
+    int done = 0;
+    int total = 0;
+  };
+  // Called on the reading thread at each step of a read (the source test form shows it).
+  void OnReadProgress(std::function<void(const ReadProgress&)> progress) { progress_ = std::move(progress); }
+  // Once `stop` is requested a read ends at once, a request under way included, and reports a failed read.
+  // `stop` must outlive the reader.
+  void StopReadOn(const StopRequest& stop);
   long RecordCount() const;
   // The collected dates of the first and the last record (the records come in date order); none without
   // records.
@@ -194,6 +206,13 @@ class CustomSource {
   void ReadRecordLists(ReadState& state);
   void LoadResultRecords(ReadState& state);
 
+  void Progress(std::string step, int done = 0, int total = 0) const;
+  // Throws when a stop of the read was requested.
+  void EndIfStopRequested() const;
+
+  std::string last_read_failure_;
+  std::function<void(const ReadProgress&)> progress_;
+  const StopRequest* stop_ = nullptr;
   std::optional<CommonVarGatherer> var_gatherer_;
   std::optional<std::vector<std::pair<std::string, std::string>>> variable_keys_;
   std::vector<LogbookDeclaration> logbook_declarations_;  // of the facility last prepared

@@ -59,6 +59,12 @@ void Log(int level, std::string_view line) {
 
 std::string Length(const std::string& answer) { return std::to_string(answer.size()); }
 
+// Ends a read that its caller asked to stop.
+class ReadStopped : public std::runtime_error {
+ public:
+  ReadStopped() : std::runtime_error("the read was stopped on request") {}
+};
+
 // A connection to a facility's schema, or to the root schema for "QENROOT". Throws when it cannot be opened.
 OdbcConnection OpenTarget(std::string_view facility) {
   ConnectionManager manager;
@@ -144,6 +150,19 @@ void CustomSource::DiscardRecords() {
   lent_.reset();
 }
 
+void CustomSource::StopReadOn(const StopRequest& stop) {
+  stop_ = &stop;
+  session_.AbortWhen(&stop);
+}
+
+void CustomSource::Progress(std::string step, int done, int total) const {
+  if (progress_) progress_(ReadProgress{std::move(step), done, total});
+}
+
+void CustomSource::EndIfStopRequested() const {
+  if (stop_ != nullptr && stop_->Requested()) throw ReadStopped();
+}
+
 void CustomSource::PrepareForNextFacility(const std::string& facilityName) {
   hold_last_rundate_ = false;
   logbook_declarations_.clear();
@@ -161,6 +180,7 @@ void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
   lent_.reset();
   if (ReuseWholeRead()) {
     executionErrorOccured = false;
+    last_read_failure_.clear();
     return;
   }
   whole_read_.reset();
@@ -168,16 +188,27 @@ void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
   const bool onto_no_records = records_.empty();
   const std::size_t read_from = records_.size();
   ReadState state;
+  last_read_failure_ = "the read did not run to its end";
   try {
     Log(9, "ReadLIMSdata begin");
-    if (!ReadSource(state)) return;
+    if (!ReadSource(state)) {
+      last_read_failure_ = "Nothing to import into at this time.";
+      return;
+    }
     records_.SortByCollectedDate();
     executionErrorOccured = false;
+    last_read_failure_.clear();
     if (onto_no_records) {
       whole_read_ =
           WholeRead{start_date_, end_date_, std::move(state.reference), std::move(state.bench_sheets)};
     }
   } catch (const std::exception& error) {
+    if (stop_ != nullptr && stop_->Requested()) {
+      last_read_failure_ = "the read was stopped on request";
+      AppLog().WriteLog("ReadLIMSdata() in CustomSource stopped on request.", 0);
+      return;
+    }
+    last_read_failure_ = error.what();
     AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
   } catch (...) {
     AppLog().WriteLog("ReadLIMSdata() failed in CustomSource.", 0);
@@ -212,12 +243,18 @@ void CustomSource::BuildXref(const std::optional<std::vector<CustomBenchSheet>>&
 }
 
 bool CustomSource::ReadSource(ReadState& state) {
+  Progress("Signing in");
+  EndIfStopRequested();
   AcquireAccessToken(access_token_);
   Status("Login Successful");
+  Progress("Reading translations, locations and bench sheets");
   ReadReferenceAnswers(state);
+  Progress("Reading the source keys of the variables");
   if (!ReadVariableKeys(state)) return false;
   FetchSelectedMeasurements(state);
+  Progress("Reading option values, log entries and users");
   ReadRecordLists(state);
+  Progress("Building the records");
   LoadResultRecords(state);
   return true;
 }
@@ -263,6 +300,7 @@ bool CustomSource::ReadVariableKeys(ReadState& state) {
     return false;
   }
   for (gatherer.MoveFirst(); !gatherer.EOF_Facility(); gatherer.MoveNext_Facility()) {
+    EndIfStopRequested();
     const std::string facility = gatherer.Current_Facility();
     OdbcConnection connection = OpenTarget(facility);
     for (; !gatherer.EOF_Variable(); gatherer.MoveNext_Variable()) {
@@ -288,10 +326,22 @@ void CustomSource::FetchSelectedMeasurements(ReadState& state) {
   Status("GetLP returned " + Length(lp_answer) + " characters");
   IfAnswered(lp_answer, "GetLP", [&](const JsonValue& answer) { state.reference.LoadLocationParameters(answer); });
 
+  struct Selected {
+    const SourceLocationParameter* lp;
+    std::string location;
+  };
+  std::vector<Selected> selected;
   for (const SourceLocationParameter& lp : state.reference.LocationParameters()) {
-    const std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
+    std::string location = TrimmedUpper(state.reference.LocationName(lp.location_id));
     const std::string parameter = TrimmedUpper(state.reference.ParameterName(lp.key_name));
     if (state.variable_keys.count(location + kKeySeparator + parameter) == 0) continue;
+    selected.push_back({&lp, std::move(location)});
+  }
+  const int total = static_cast<int>(selected.size());
+  for (int done = 0; done < total; ++done) {
+    Progress("Reading measurements", done, total);
+    const SourceLocationParameter& lp = *selected[static_cast<std::size_t>(done)].lp;
+    const std::string& location = selected[static_cast<std::size_t>(done)].location;
     const std::string answer = GetStandardMeasurements(access_token_, lp.id);
     Status("Standard Measurement for " + location + " " + lp.key_name + " LPID=" + lp.id + " returned " +
            Length(answer) + " characters");
@@ -325,6 +375,7 @@ void CustomSource::LoadResultRecords(ReadState& state) {
              [&](const JsonValue& answer) { reference.LoadUsers(answer, audit_user_form_ == "FIRSTLAST"); });
   Log(9, "Parsed: " + std::to_string(reference.UserCount()) + " Users");
 
+  EndIfStopRequested();
   state.translator.FinishMeasurements(records_);
   IfAnswered(state.log_entries, "GetLocLogEntries",
              [&](const JsonValue& answer) { state.translator.AddLocationLogEntries(answer, records_); });

@@ -33,6 +33,7 @@ std::string CustomSource::Fetch(std::string& token, CloudDataRequest& request, s
                                 OnHttpError rule, const std::function<void()>& send) {
   bool renewed = false;
   while (true) {
+    EndIfStopRequested();
     request.AccessToken = token;
     send();
     if (!request.response) throw NoAnswer(name, request);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@ class HttpTransportError : public std::runtime_error {
   int number_;
 };
 
+// The number of the HttpTransportError of a transfer ended by the session's abort check.
+inline constexpr int kTransferAborted = CURLE_ABORTED_BY_CALLBACK;
+
 // One synchronous HTTPS client. The connection handle is kept between requests, so consecutive requests to
 // the same host reuse the open connection. Certificates and host names are always verified. Only https
 // URLs are followed, and only by requests that allow it. An answer body beyond the settings' limit, or
@@ -39,7 +43,8 @@ class HttpSession {
   HttpSession& operator=(const HttpSession&) = delete;
 
   const TransportSettings& Settings() const { return settings_; }
-  // From now on a request is given up (HttpTransportError) as soon as `stop` is requested; nullptr for never.
+  // From now on a request is given up (HttpTransportError kTransferAborted) as soon as `stop` is requested;
+  // it is asked whenever data moves and about once a second while the peer is silent; nullptr for never.
   // The stop must outlive the session's requests.
   void AbortWhen(const StopRequest* stop) { abort_ = stop; }
 

@@ -42,7 +42,10 @@ QIcon AppIcon(const QString& key) {
       {"check", QStyle::SP_DialogApplyButton}, {"save", QStyle::SP_DialogSaveButton},
       {"close", QStyle::SP_DialogCloseButton}, {"cancel", QStyle::SP_DialogCancelButton},
       {"addall", QStyle::SP_DialogYesButton},  {"removeall", QStyle::SP_DialogNoButton},
-      {"launch", QStyle::SP_ComputerIcon},
+      {"launch", QStyle::SP_ComputerIcon},     {"add", QStyle::SP_MediaPlay},
+      {"pause", QStyle::SP_MediaPause},        {"continue", QStyle::SP_MediaSeekForward},
+      {"refresh", QStyle::SP_BrowserReload},   {"order", QStyle::SP_FileIcon},
+      {"read", QStyle::SP_ArrowDown},
   };
   if (key == "htessary") return ProgramIcon();
   const auto found = kStandard.find(key);

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "config/app_config.h"
+#include "import/common_rivn_navigator.h"
 #include "import/import_driver.h"
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
@@ -25,10 +26,15 @@
 #include "ui/background_task.h"
 #include "ui/common_config_collector.h"
 #include "ui/common_help_about.h"
+#include "ui/common_last_run_viewer.h"
+#include "ui/common_nt_activity.h"
+#include "ui/common_nt_control.h"
+#include "ui/common_test_source.h"
 #include "ui/help_topics.h"
 #include "ui/help_window.h"
 #include "ui/qt_config_password_prompt.h"
 #include "ui/qt_text.h"
+#include "ui/window_definition_upload.h"
 #include "ui/window_import_run.h"
 #include "util/process_flags.h"
 
@@ -80,7 +86,8 @@ CommonUI::CommonUI(QWidget* parent, const Clock& clock, StopRequest& stop)
       model_(new ActivityListModel(this)),
       forwarder_(new ActivityForwarder(*model_, this)),
       lst_activity_log_(new QListView(this)),
-      run_(new WindowImportRun(this, stop, clock)) {
+      run_(new WindowImportRun(this, stop, clock)),
+      upload_(new WindowDefinitionUpload(this)) {
   setObjectName("CommonUI");
   setWindowTitle("Corvane Tessary Interface");
   lst_activity_log_->setObjectName("lstActivityLog");
@@ -102,6 +109,8 @@ CommonUI::CommonUI(QWidget* parent, const Clock& clock, StopRequest& stop)
   };
   connect(lst_activity_log_, &QListView::clicked, this, show_line);
   connect(lst_activity_log_, &QListView::activated, this, show_line);
+  connect(upload_, &WindowDefinitionUpload::Started, this, &CommonUI::UpdateCommandStates);
+  connect(upload_, &WindowDefinitionUpload::Finished, this, &CommonUI::UpdateCommandStates);
   connect(run_, &WindowImportRun::Started, this, &CommonUI::RunStarted);
   connect(run_, &WindowImportRun::Finished, this, &CommonUI::RunFinished);
   connect(run_, &WindowImportRun::FacilityProgress, this,
@@ -158,6 +167,7 @@ void CommonUI::UpdateCommandStates() {
     for (const char* name : kDatabaseItems) Enable(name, false);
   }
   if (connection_test_running_) Enable("mnuTestCorvaneTessaryCnn", false);
+  if (upload_->Running()) Enable("mnuUploadDef", false);
   const bool can_stop = running && !run_->StopRequested();
   Enable("mnuFileStop", can_stop);
   Enable("stop", can_stop);
@@ -311,26 +321,33 @@ void CommonUI::ShowNotAvailable(const QString& window, const QString& meanwhile)
 }
 
 void CommonUI::OpenActivityLogView() {
-  ShowNotAvailable(tr("activity log"),
-                   tr("Meanwhile read the newest *_ntservice.log file in the log folder of the program."));
+  // The activity view stays open beside the main window; asking again brings it to the front.
+  auto* view = findChild<CommonNTActivity*>(QString(), Qt::FindDirectChildrenOnly);
+  if (view == nullptr || !view->isVisible()) {
+    view = new CommonNTActivity(this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  view->show();
+  view->raise();
+  view->activateWindow();
 }
 
 void CommonUI::OpenServiceControl() {
-  ShowNotAvailable(tr("service status and control"), tr("Meanwhile use 'systemctl status k27305'."));
+  CommonNTControl control(this);
+  control.exec();
 }
 
 void CommonUI::OpenLastRunDates() {
-  ShowNotAvailable(tr("last run dates"), tr("Meanwhile use 'k27305 last-run'."));
+  CommonLastRunViewer viewer(this);
+  viewer.exec();
 }
 
 void CommonUI::OpenSourceReadTest() {
-  ShowNotAvailable(tr("source read test"), tr("Meanwhile use 'k27305 test-source'."));
+  AppNavigator().LoadMap(AppConfig());
+  CommonTestSource form(this);
+  form.exec();
 }
 
-void CommonUI::UploadDefinition() {
-  ShowNotAvailable(tr("definition upload"),
-                   tr("The upload of interface definition packages comes with a later "
-                      "version."));
-}
+void CommonUI::UploadDefinition() { upload_->Start(); }
 
 }  // namespace k27305

@@ -19,6 +19,7 @@ namespace k27305 {
 
 class ActivityForwarder;
 class ActivityListModel;
+class WindowDefinitionUpload;
 class WindowImportRun;
 
 // The main window of an interactive run: the activity list of what the program does, the menus and toolbar
@@ -108,6 +109,7 @@ class CommonUI : public QMainWindow, public ActivitySink {
   QLabel* progress_text_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   WindowImportRun* run_;
+  WindowDefinitionUpload* upload_;
   bool connection_test_running_ = false;
   bool close_after_run_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app_icons.h"
+#include "ui/date_time_editor.h"
 #include "ui/dialog_buttons.h"
 #include "ui/help_topics.h"
 #include "ui/help_window.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr char kDefaultEntry[] = "YESTERDAY AND TODAY";
 
-QDateTimeEdit* DateEditor(QWidget* parent, const QString& name, const QString& tooltip) {
-  auto* editor = new QDateTimeEdit(parent);
-  editor->setObjectName(name);
-  editor->setTimeSpec(Qt::UTC);
-  editor->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
-  editor->setCalendarPopup(true);
-  editor->setMinimumDateTime(ToWallClock(DateTime::FromParts(1970, 1, 1)));
-  editor->setToolTip(tooltip);
-  return editor;
-}
-
 }  // namespace
 
 CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
@@ -37,10 +27,11 @@ CommonUIDatePicker::CommonUIDatePicker(QWidget* parent, const Clock& clock)
       clock_(clock),
       form_(new QFormLayout),
       cbo_rel_date_setting_(new QComboBox(this)),
-      dt_start_(DateEditor(this, "dtStart",
-                           tr("First date and time to import (year-month-day hours:minutes:seconds), "
-                              "from 1970-01-01 on"))),
-      dt_end_(DateEditor(this, "dtEnd", tr("Last date and time to import; it may not lie before the start"))),
+      dt_start_(WallClockEditor(this, "dtStart",
+                                tr("First date and time to import (year-month-day hours:minutes:seconds), "
+                                   "from 1970-01-01 on"))),
+      dt_end_(WallClockEditor(this, "dtEnd",
+                              tr("Last date and time to import; it may not lie before the start"))),
       error_(new QLabel(this)) {
   setObjectName("CommonUIDatePicker");
   setWindowTitle(tr("Import Date Range"));

@@ -231,7 +231,7 @@ CustomConfig::TestResult CustomConfig::RunTest(const SourceValues& values, const
     DefineSourceKeys(settings);
     for (const auto& [key, value] : values) settings.item(key, value);
     CustomSource source(settings);
-    source.AbortWhen(stop);
+    source.StopReadOn(stop);
     result.succeeded = source.TestConnection(result.report, result.parameters);
   } catch (const std::exception& error) {
     result.report = std::string("The source settings cannot be used: ") + error.what();

@@ -23,7 +23,12 @@ std::vector<std::string_view> HelpTopicsInUse() {
           kHelpSourceSettings,
           kHelpAdvancedSettings,
           kHelpUnitConversion,
-          kHelpAiMapping};
+          kHelpAiMapping,
+          kHelpServiceControl,
+          kHelpActivityLog,
+          kHelpSourceTest,
+          kHelpLastRun,
+          kHelpDefinitionUpload};
 }
 
 }  // namespace k27305

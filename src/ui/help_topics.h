@@ -29,6 +29,12 @@ inline constexpr std::string_view kHelpSourceSettings = "source-settings";
 inline constexpr std::string_view kHelpAdvancedSettings = "advanced";
 inline constexpr std::string_view kHelpUnitConversion = "units";
 inline constexpr std::string_view kHelpAiMapping = "ai-mapping";
+// Help topics of the service views and tools.
+inline constexpr std::string_view kHelpServiceControl = "12047";
+inline constexpr std::string_view kHelpActivityLog = "12049";
+inline constexpr std::string_view kHelpSourceTest = "source-test";
+inline constexpr std::string_view kHelpLastRun = "last-run";
+inline constexpr std::string_view kHelpDefinitionUpload = "definition-upload";
 
 // Every help topic the windows of the program can show; each needs its page in the help folder.
 std::vector<std::string_view> HelpTopicsInUse();

@@ -4,7 +4,9 @@
 //
 // Runs in the program folder of K27305_HOME (scripts/screenshots.sh configures one for the demo stand-ins)
 // on any Qt platform, offscreen included. Each window is shown with real data: the collectors and the
-// variables of the demo database, the activity of a real import.
+// variables of the demo database, the activity of a real import, the records of a real read of the demo
+// tenant, and the log and last-run dates of a service run (scripts/screenshots.sh runs the service once
+// before). Only systemd is played: the service views are shown for a running unit.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -25,10 +28,13 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "csv/common_var_gatherer_csv.h"
+#include "import/source_read_test.h"
 #include "log/qen_msg_box_handler.h"
+#include "service/service_manager.h"
 #include "start/help_file.h"
 #include "start/program_entry_point.h"
 #include "ui/activity_list_model.h"
@@ -39,8 +45,12 @@
 #include "ui/common_config_nt_svc.h"
 #include "ui/common_config_units.h"
 #include "ui/common_help_about.h"
+#include "ui/common_last_run_viewer.h"
+#include "ui/common_nt_activity.h"
+#include "ui/common_nt_control.h"
 #include "ui/common_pick_variable.h"
 #include "ui/common_pick_variable_csv.h"
+#include "ui/common_test_source.h"
 #include "ui/common_ui.h"
 #include "ui/common_ui_date_picker.h"
 #include "ui/common_ui_date_picker_utc.h"
@@ -53,6 +63,7 @@
 #include "ui/unit_conversion_model.h"
 #include "ui/variable_picker_model.h"
 #include "ui/window_import_run.h"
+#include "ui/window_svc_watcher.h"
 
 namespace k27305 {
 namespace {
@@ -242,6 +253,65 @@ void SettingsDialogs(CommonUI& window) {
   Save(mapping, "ai-mapping");
 }
 
+// The service as systemd reports a running unit; the machine that renders the windows need not run systemd.
+class RunningService final : public ServiceManager {
+ public:
+  ServiceStatus QueryStatus(std::string_view) override {
+    ServiceStatus status;
+    status.state = ServiceState::kRunning;
+    status.text = "Running";
+    status.unit = "k27305.service";
+    status.detail = "active (running)";
+    return status;
+  }
+  ServiceActionResult StartService(std::string_view service) override { return Done(service); }
+  ServiceActionResult StopService(std::string_view service) override { return Done(service); }
+  ServiceActionResult PauseService(std::string_view service) override { return Done(service); }
+  ServiceActionResult ContinueService(std::string_view service) override { return Done(service); }
+
+ private:
+  ServiceActionResult Done(std::string_view service) {
+    ServiceActionResult result;
+    result.outcome = ServiceActionOutcome::kDone;
+    result.status = QueryStatus(service);
+    return result;
+  }
+};
+
+void ServiceViews(CommonUI& window) {
+  CommonNTControl control(&window, std::make_shared<RunningService>());
+  QSignalSpy initialised(&control, &CommonNTControl::Initialised);
+  initialised.wait(10000);
+  Save(control, "service-control");
+
+  CommonNTActivity activity(&window, std::make_shared<RunningService>());
+  QSignalSpy refreshed(activity.Watcher(), &WindowSvcWatcher::LogRefreshed);
+  refreshed.wait(10000);
+  activity.resize(1000, 560);
+  Save(activity, "service-activity-log");
+}
+
+void SourceReadTest(CommonUI& window) {
+  CommonTestSource form(&window);
+  QSignalSpy finished(&form, &CommonTestSource::ReadFinished);
+  form.DispatchKey("read");
+  if (!finished.wait(600000) || static_cast<SourceTestResult::Outcome>(finished.front().front().toInt()) !=
+                                    SourceTestResult::Outcome::kRead) {
+    std::cerr << "the source read test did not read: " << form.Status()->text().toStdString() << "\n";
+    ++failures;
+  }
+  form.resize(1240, 600);
+  Save(form, "source-read-test");
+}
+
+void LastRunDates(CommonUI& window) {
+  CommonLastRunViewer viewer(&window);
+  QSignalSpy loaded(&viewer, &CommonLastRunViewer::LoadFinished);
+  loaded.wait(60000);
+  viewer.resize(1240, 300);
+  Save(viewer, "last-run-dates");
+}
+
 void Help(CommonUI& window) {
   if (!ShowHelpTopic(&window, "12036")) {
     std::cerr << "no help pages: the help window is not rendered\n";
@@ -264,6 +334,9 @@ int TakeScreenshots(const std::string& caption, const QString& help_folder) {
   CsvVariablePicker(window);
   Dialogs(window);
   SettingsDialogs(window);
+  ServiceViews(window);
+  SourceReadTest(window);
+  LastRunDates(window);
   Help(window);
   return failures == 0 ? 0 : 1;
 }

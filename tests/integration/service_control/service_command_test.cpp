@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/systemctl_stub.h"
 #include "support/temp_folder.h"
-#include "systemctl_stub.h"
 
 namespace k27305::testing {
 namespace {

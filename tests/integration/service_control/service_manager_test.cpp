@@ -7,7 +7,7 @@
 
 #include "service/qen_nt_svc_watcher.h"
 #include "service/systemctl_service_manager.h"
-#include "systemctl_stub.h"
+#include "support/systemctl_stub.h"
 
 namespace k27305::testing {
 namespace {

@@ -250,6 +250,46 @@ TEST_F(SourceReaderTest, ReadWithoutVariablesFindsNothingToImportInto) {
   EXPECT_EQ(no_keys.RecordCount(), 0);
 }
 
+TEST_F(SourceReaderTest, AFollowedReadReportsItsStepsAndAStopEndsItBeforeTheNextRequest) {
+  CustomSource reader;
+  reader.VarGatherer(World().Gatherer());
+  reader.VariableKeys({{"Plant 1\\Loc 1.2", "Parameter 3"}, {"Plant 2\\Loc 2.1", "Parameter 1"}});
+  StopRequest stop;
+  std::vector<CustomSource::ReadProgress> steps;
+  reader.StopReadOn(stop);
+  reader.OnReadProgress([&](const CustomSource::ReadProgress& progress) {
+    steps.push_back(progress);
+    // Stops once the first location parameter has been fetched.
+    if (progress.done == 1) stop.Request();
+  });
+  bool error = false;
+  Read(reader, "FAC1", kTenantFrom, kTenantTo, error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(reader.LastReadFailure(), "the read was stopped on request");
+  EXPECT_EQ(reader.RecordCount(), 0);
+  std::vector<std::string> seen;
+  for (const CustomSource::ReadProgress& step : steps) {
+    seen.push_back(step.step + " " + std::to_string(step.done) + "/" + std::to_string(step.total));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Signing in 0/0",
+                                            "Reading translations, locations and bench sheets 0/0",
+                                            "Reading the source keys of the variables 0/0",
+                                            "Reading measurements 0/2", "Reading measurements 1/2"}));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("ReadLIMSdata() in CustomSource stopped on request."), std::string::npos);
+  EXPECT_NE(log.find("LPID="), std::string::npos) << "the first location parameter was fetched";
+  EXPECT_EQ(log.find("GetOptionValues returned"), std::string::npos) << "the read went on after the stop";
+
+  // Stopped before it starts, a read sends nothing at all.
+  const std::size_t requests = World().Sim().RequestLog().size();
+  CustomSource stopped;
+  stopped.VarGatherer(World().Gatherer());
+  stopped.StopReadOn(stop);
+  Read(stopped, "FAC1", kTenantFrom, kTenantTo, error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(World().Sim().RequestLog().size(), requests);
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace k27305

@@ -1,4 +1,4 @@
-#include "systemctl_stub.h"
+#include "support/systemctl_stub.h"
 
 #include <sys/stat.h>
 
