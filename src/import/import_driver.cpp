@@ -19,6 +19,7 @@
 #include "target/odbc_connection.h"
 #include "target/odbc_statement.h"
 #include "target/root_connect.h"
+#include "util/number_text.h"
 #include "util/process_flags.h"
 #include "util/time_utils.h"
 
@@ -360,6 +361,8 @@ bool ImportDriver::ChooseDateRange(CommonVarGatherer& gatherer) {
   }
 }
 
+constexpr std::int64_t kMinutesOfADay = 24 * 60;
+
 bool ImportDriver::ChooseDateRangeUtc(CommonVarGatherer& gatherer) {
   try {
     if (AppFlags().IsNTService) {
@@ -368,8 +371,9 @@ bool ImportDriver::ChooseDateRangeUtc(CommonVarGatherer& gatherer) {
         return Stop(ImportOutcome::kRefused,
                     "the setting OPTIONS\\AUTOMATED_IMPORT\\DEFAULT_LAST_RUN does not hold a date");
       }
-      const DateTime start =
-          default_start->AddMinutes(-static_cast<std::int64_t>(gatherer.CollectorTimeZoneOffset()));
+      // The collector's offset comes from the database; no time zone lies more than a day away.
+      const DateTime start = default_start->AddMinutes(
+          -WholePartInRange(gatherer.CollectorTimeZoneOffset(), -kMinutesOfADay, kMinutesOfADay));
       const DateTime utc_now = LocalToUtc(clock_.Now());
       const DateTime whole_hour = utc_now.DateOnly().AddHours(utc_now.Hour());
       const DateTime end =

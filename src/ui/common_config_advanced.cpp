@@ -225,7 +225,8 @@ void CommonConfigAdvanced::BuildServicePage() {
             tr("The systemd service that the status and activity views watch, e.g. k27305."), UnitNameProblem,
             true);
   form.Number(rows, "OPTIONS\\REFRESH_STATUS_SECONDS", tr("Status &refresh (s):"),
-              tr("How often the status view asks for the service's state; 0 stops the refresh."), 0, 99);
+              tr("How often the status view asks for the service's state, 0 to 99 seconds (0 is taken as 1)."), 0,
+              99);
   form.Number(rows, "OPTIONS\\REFRESH_LOG_SECONDS", tr("Log re&fresh (s):"),
               tr("How often the activity view reads the service's log; 0 stops the refresh."), 0, 99);
   form.Number(rows, "OPTIONS\\REFRESH_LOGSIZE", tr("Log &tail (bytes):"),

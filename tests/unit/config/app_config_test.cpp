@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "support/program_setup.h"
+#include "support/temp_folder.h"
 
 namespace k27305 {
 namespace {
@@ -34,6 +38,28 @@ TEST(WholeNumberSetting, ReadsTheWholePartWithinTheRangeOfInt) {
     AppConfig().item(kKey, c.text);
     EXPECT_EQ(WholeNumberSetting(kKey), c.expected) << "'" << c.text << "'";
   }
+}
+
+// A number beyond what the setting can take is named in the log, so the administrator sees why the program
+// uses another.
+TEST(WholeNumberSetting, ANumberBeyondTheRangeIsLoggedWithTheSetting) {
+  constexpr char kKey[] = "TARGET\\RECOVERY\\SECONDS";
+  AppConfig().DefineTree(kKey, "10");
+  TempFolder folder("k27305-whole-number");
+  UseLog(folder.Path(), 0);
+  AppConfig().item(kKey, "2.5");
+  WholeNumberSetting(kKey);
+  AppConfig().item(kKey, "-1e300");
+  WholeNumberSetting(kKey);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    if (entry.is_regular_file()) log += ReadWholeFile(entry.path().string());
+  }
+  EXPECT_NE(log.find("WARNING : The setting TARGET\\RECOVERY\\SECONDS holds -1e300, beyond the whole numbers it "
+                     "can take; -2147483648 is used."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("holds 2.5"), std::string::npos) << log;
 }
 
 }  // namespace
