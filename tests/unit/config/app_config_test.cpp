@@ -13,6 +13,10 @@
 namespace k27305 {
 namespace {
 
+using testing::ReadWholeFile;
+using testing::TempFolder;
+using testing::UseLog;
+
 // A whole-number setting may hold any text a user typed: a number beyond the range of int is held at its
 // bound instead of being converted with undefined behaviour (retry counts and waits read it).
 TEST(WholeNumberSetting, ReadsTheWholePartWithinTheRangeOfInt) {
