@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "log/app_log.h"
+#include "odbc/odbc_connection.h"
 #include "source/custom_source.h"
 #include "source/json_reader.h"
 #include "support/nimbra_sim.h"
 #include "support/program_setup.h"
 #include "support/temp_folder.h"
 #include "support/tessary_db.h"
-#include "target/odbc_connection.h"
 
 namespace k27305 {
 namespace {

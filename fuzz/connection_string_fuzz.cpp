@@ -9,7 +9,7 @@
 
 #include "config/shown_setting.h"
 #include "fuzz_input.h"
-#include "target/odbc_connection_string.h"
+#include "odbc/odbc_connection_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace k27305;

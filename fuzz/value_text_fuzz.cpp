@@ -9,8 +9,8 @@
 
 #include "fuzz_input.h"
 #include "import/value_rules.h"
+#include "odbc/column_values.h"
 #include "source/nimbra_time.h"
-#include "target/column_values.h"
 #include "util/date_time.h"
 #include "util/decimal_places.h"
 #include "util/number_text.h"

@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "capture/statement_kinds.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_handle.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_handle.h"
 
 namespace k27305::bench {
 namespace {

@@ -9,9 +9,9 @@
 #include "import/common_last_run.h"
 #include "import/facility_last_runs.h"
 #include "import/import_driver.h"
+#include "odbc/odbc_connection.h"
 #include "stream_activity_sink.h"
 #include "target/connection_manager.h"
-#include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 
 namespace k27305::cli {

@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "command_registry.h"
-#include "target/odbc_drivers.h"
+#include "odbc/odbc_drivers.h"
 
 namespace k27305::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "import/common_import.h"
 #include "import/value_rules.h"
 #include "log/log_activity.h"
-#include "target/bound_sql.h"
+#include "odbc/bound_sql.h"
 #include "target/common_facility_writer.h"
 #include "target/facility_connection.h"
 #include "target/tessary_connection.h"

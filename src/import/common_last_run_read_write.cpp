@@ -4,9 +4,9 @@
 
 #include "import/common_last_run.h"
 #include "log/log_activity.h"
-#include "target/column_values.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 
 namespace k27305 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "import/common_last_run.h"
 #include "import/common_last_run_read_write.h"
-#include "target/column_values.h"
-#include "target/odbc_connection.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
 #include "util/text.h"
 
 namespace k27305 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "target/bound_sql.h"
+#include "odbc/bound_sql.h"
+#include "odbc/odbc_connection.h"
 #include "target/data_dd_int.h"
-#include "target/odbc_connection.h"
 #include "util/text.h"
 #include "util/variable_types.h"
 

@@ -6,7 +6,7 @@
 #include "config/app_config.h"
 #include "import/import_driver.h"
 #include "log/log_activity.h"
-#include "target/odbc_connection.h"
+#include "odbc/odbc_connection.h"
 #include "util/process_flags.h"
 
 namespace k27305 {

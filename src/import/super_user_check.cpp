@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 
 namespace k27305 {
 

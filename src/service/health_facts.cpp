@@ -7,12 +7,12 @@
 
 #include "config/app_config.h"
 #include "import/import_driver.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 #include "service/run_metrics.h"
 #include "service/schedule.h"
-#include "target/column_values.h"
 #include "target/common_var_gatherer.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
 #include "target/root_connect.h"
 #include "util/text.h"
 

@@ -1,11 +1,11 @@
 #include "source/bench_sheets.h"
 
 #include "log/app_log.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_recordset.h"
 #include "source/answer_json.h"
 #include "source/json_reader.h"
-#include "target/column_values.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_recordset.h"
 #include "util/text.h"
 
 namespace k27305 {

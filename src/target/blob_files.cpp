@@ -9,7 +9,7 @@
 
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
-#include "target/odbc_statement.h"
+#include "odbc/odbc_statement.h"
 #include "target/tessary_connection.h"
 #include "util/clock.h"
 

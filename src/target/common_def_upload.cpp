@@ -9,10 +9,10 @@
 
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
+#include "odbc/bound_sql.h"
+#include "odbc/odbc_connection.h"
 #include "target/blob_files.h"
-#include "target/bound_sql.h"
 #include "target/connection_manager.h"
-#include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "util/process_flags.h"
 #include "util/text.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "target/db_value.h"
+#include "odbc/db_value.h"
 #include "target/definition_package.h"
 
 namespace k27305 {

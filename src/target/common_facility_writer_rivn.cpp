@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "log/app_log.h"
+#include "odbc/odbc_statement_cache.h"
 #include "target/common_facility_writer.h"
-#include "target/odbc_statement_cache.h"
 #include "target/tessary_connection.h"
 #include "util/text.h"
 

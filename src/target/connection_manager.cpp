@@ -1,8 +1,8 @@
 #include "target/connection_manager.h"
 
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_connection_string.h"
 #include "target/database_password.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_connection_string.h"
 #include "util/text.h"
 
 namespace k27305 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "target/odbc_connection_string.h"
+#include "odbc/odbc_connection_string.h"
 #include "util/hash_table.h"
 
 namespace k27305 {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "log/app_log.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 #include "target/tessary_connection.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
 #include "util/number_text.h"
 
 namespace k27305 {

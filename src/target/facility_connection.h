@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "target/odbc_connection.h"
+#include "odbc/odbc_connection.h"
 
 namespace k27305 {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "target/odbc_statement_cache.h"
+#include "odbc/odbc_statement_cache.h"
 #include "target/value_table_common.h"
 
 namespace k27305 {

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "log/qen_msg_box_handler.h"
-#include "target/column_values.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 #include "target/connection_manager.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
 #include "util/text.h"
 

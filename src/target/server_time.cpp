@@ -1,6 +1,6 @@
 #include "target/server_time.h"
 
-#include "target/odbc_statement.h"
+#include "odbc/odbc_statement.h"
 #include "target/tessary_connection.h"
 #include "util/time_utils.h"
 

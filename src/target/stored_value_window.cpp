@@ -1,7 +1,7 @@
 #include "target/stored_value_window.h"
 
+#include "odbc/odbc_statement_cache.h"
 #include "target/data_dd_int.h"
-#include "target/odbc_statement_cache.h"
 #include "target/value_table_common.h"
 
 namespace k27305 {

@@ -6,7 +6,7 @@
 
 #include "config/app_config.h"
 #include "log/log_activity.h"
-#include "target/odbc_error.h"
+#include "odbc/odbc_error.h"
 #include "util/process_flags.h"
 #include "util/text.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "odbc/odbc_connection.h"
 #include "target/connection_manager.h"
-#include "target/odbc_connection.h"
 
 namespace k27305 {
 

@@ -1,8 +1,8 @@
 #include "target/time_zone_name.h"
 
-#include "target/column_values.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 #include "util/text.h"
 
 namespace k27305 {

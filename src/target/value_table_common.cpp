@@ -1,6 +1,6 @@
 #include "target/value_table_common.h"
 
-#include "target/odbc_statement.h"
+#include "odbc/odbc_statement.h"
 #include "util/text.h"
 
 namespace k27305 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "target/odbc_statement.h"
+#include "odbc/odbc_statement.h"
 #include "util/date_time.h"
 
 namespace k27305 {

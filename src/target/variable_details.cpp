@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include "log/log_activity.h"
-#include "target/column_values.h"
+#include "odbc/column_values.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_statement.h"
 #include "target/common_var_gatherer.h"
 #include "target/connection_manager.h"
 #include "target/facility_connection.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_statement.h"
 #include "target/tessary_connection.h"
 #include "util/number_text.h"
 #include "util/variable_types.h"

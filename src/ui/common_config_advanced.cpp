@@ -12,7 +12,7 @@
 #include "config/app_config.h"
 #include "config/secrets.h"
 #include "csv/upload_settings.h"
-#include "target/column_values.h"
+#include "odbc/column_values.h"
 #include "ui/common_config_ai_mapping.h"
 #include "ui/common_config_units.h"
 #include "ui/config_password_dialog.h"

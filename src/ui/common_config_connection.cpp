@@ -14,9 +14,9 @@
 
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_drivers.h"
 #include "target/database_password.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_drivers.h"
 #include "target/tessary_connection.h"
 #include "ui/background_task.h"
 #include "ui/help_topics.h"

@@ -18,7 +18,7 @@
 #include "import/import_driver.h"
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
-#include "target/odbc_connection.h"
+#include "odbc/odbc_connection.h"
 #include "target/root_connect.h"
 #include "ui/activity_forwarder.h"
 #include "ui/activity_list_model.h"

@@ -13,8 +13,8 @@
 
 #include "config/qen_configuration.h"
 #include "config/secrets.h"
+#include "odbc/column_values.h"
 #include "start/configuration_keys.h"
-#include "target/column_values.h"
 #include "ui/qt_text.h"
 #include "ui/setting_rules.h"
 #include "util/text.h"

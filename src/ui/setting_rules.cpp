@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "odbc/odbc_connection_string.h"
 #include "service/systemctl_service_manager.h"
-#include "target/odbc_connection_string.h"
 #include "util/number_text.h"
 #include "util/text.h"
 

@@ -4,7 +4,7 @@
 
 #include "log/log_activity.h"
 #include "log/qen_msg_box_handler.h"
-#include "target/odbc_connection.h"
+#include "odbc/odbc_connection.h"
 #include "target/root_connect.h"
 #include "target/time_zone_name.h"
 #include "target/variable_details.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "odbc/odbc_connection.h"
 #include "support/nimbra_sim.h"
 #include "support/tessary_db.h"
 #include "target/common_var_gatherer.h"
-#include "target/odbc_connection.h"
 #include "util/date_time.h"
 
 namespace k27305::testing {

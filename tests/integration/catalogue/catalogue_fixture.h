@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "odbc/odbc_connection.h"
 #include "support/stand_ins.h"
+#include "support/temp_folder.h"
 #include "support/tessary_db.h"
-#include "target/odbc_connection.h"
 
 namespace k27305::testing {
 

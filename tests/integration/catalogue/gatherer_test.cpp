@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "catalogue_fixture.h"
-#include "target/column_values.h"
+#include "odbc/column_values.h"
 #include "target/common_var_gatherer.h"
 #include "util/text.h"
 #include "util/time_utils.h"

@@ -9,6 +9,8 @@
 
 #include "config/app_config.h"
 #include "log/app_log.h"
+#include "odbc/odbc_drivers.h"
+#include "odbc/odbc_statement.h"
 #include "support/definition_packages.h"
 #include "support/program_folder.h"
 #include "support/program_setup.h"
@@ -16,8 +18,6 @@
 #include "support/stand_ins.h"
 #include "support/temp_folder.h"
 #include "target/common_def_upload.h"
-#include "target/odbc_drivers.h"
-#include "target/odbc_statement.h"
 #include "util/process_flags.h"
 
 namespace k27305::testing {

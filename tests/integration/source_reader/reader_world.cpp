@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "odbc/odbc_connection.h"
 #include "source/json_reader.h"
 #include "source/measurement_translation.h"
 #include "source/nimbra_reference.h"
 #include "source/nimbra_time.h"
 #include "support/program_setup.h"
-#include "target/odbc_connection.h"
 #include "util/number_text.h"
 
 namespace k27305::testing {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "odbc/odbc_connection.h"
 #include "target/comments_int.h"
 #include "target/connection_manager.h"
 #include "target/data_dd_int.h"
 #include "target/datatbl_int.h"
 #include "target/facility_write_state.h"
-#include "target/odbc_connection.h"
 #include "target/tessary_connection.h"
 #include "writer_fixture.h"
 

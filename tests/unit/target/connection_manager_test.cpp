@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/app_config.h"
-#include "target/odbc_connection.h"
-#include "target/odbc_connection_string.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_connection_string.h"
 #include "target/tessary_connection.h"
 #include "util/process_flags.h"
 

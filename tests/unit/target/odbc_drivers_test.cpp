@@ -1,4 +1,4 @@
-#include "target/odbc_drivers.h"
+#include "odbc/odbc_drivers.h"
 
 #include <gtest/gtest.h>
 

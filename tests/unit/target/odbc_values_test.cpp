@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "target/column_values.h"
-#include "target/db_value.h"
-#include "target/odbc_error.h"
-#include "target/odbc_text.h"
+#include "odbc/column_values.h"
+#include "odbc/db_value.h"
+#include "odbc/odbc_error.h"
+#include "odbc/odbc_text.h"
 
 namespace k27305 {
 namespace {

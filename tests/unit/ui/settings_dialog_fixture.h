@@ -14,12 +14,12 @@
 
 #include "config/app_config.h"
 #include "log/app_log.h"
+#include "odbc/column_values.h"
 #include "start/configuration_keys.h"
 #include "support/program_setup.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_boxes.h"
 #include "support/temp_folder.h"
-#include "target/column_values.h"
 #include "ui/qt_text.h"
 #include "ui/settings_dialog.h"
 #include "util/process_flags.h"

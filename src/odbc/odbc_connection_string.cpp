@@ -1,4 +1,4 @@
-#include "target/odbc_connection_string.h"
+#include "odbc/odbc_connection_string.h"
 
 #include "util/text.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "target/odbc_handle.h"
-#include "target/odbc_recordset.h"
+#include "odbc/odbc_handle.h"
+#include "odbc/odbc_recordset.h"
 
 namespace k27305 {
 

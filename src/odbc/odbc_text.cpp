@@ -1,4 +1,4 @@
-#include "target/odbc_text.h"
+#include "odbc/odbc_text.h"
 
 #include <cstdint>
 

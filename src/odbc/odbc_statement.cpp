@@ -1,4 +1,4 @@
-#include "target/odbc_statement.h"
+#include "odbc/odbc_statement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "target/odbc_connection.h"
-#include "target/odbc_lengths.h"
-#include "target/odbc_text.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_lengths.h"
+#include "odbc/odbc_text.h"
 
 namespace k27305 {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "target/db_value.h"
+#include "odbc/db_value.h"
 
 namespace k27305 {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "target/db_value.h"
+#include "odbc/db_value.h"
 #include "util/date_time.h"
 
 namespace k27305 {

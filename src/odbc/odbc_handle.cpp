@@ -1,10 +1,10 @@
-#include "target/odbc_handle.h"
+#include "odbc/odbc_handle.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "target/odbc_text.h"
+#include "odbc/odbc_text.h"
 
 namespace k27305 {
 

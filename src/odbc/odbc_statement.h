@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "target/db_value.h"
-#include "target/odbc_handle.h"
-#include "target/odbc_recordset.h"
+#include "odbc/db_value.h"
+#include "odbc/odbc_handle.h"
+#include "odbc/odbc_recordset.h"
 
 namespace k27305 {
 

@@ -1,4 +1,4 @@
-#include "target/column_values.h"
+#include "odbc/column_values.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,12 +1,12 @@
-#include "target/odbc_connection.h"
+#include "odbc/odbc_connection.h"
 
 #include <cstdint>
 #include <stdexcept>
 
-#include "target/odbc_connection_string.h"
-#include "target/odbc_lengths.h"
-#include "target/odbc_statement.h"
-#include "target/odbc_text.h"
+#include "odbc/odbc_connection_string.h"
+#include "odbc/odbc_lengths.h"
+#include "odbc/odbc_statement.h"
+#include "odbc/odbc_text.h"
 #include "util/text.h"
 
 namespace k27305 {

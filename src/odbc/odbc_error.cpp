@@ -1,4 +1,4 @@
-#include "target/odbc_error.h"
+#include "odbc/odbc_error.h"
 
 namespace k27305 {
 namespace {

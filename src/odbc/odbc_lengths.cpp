@@ -1,4 +1,4 @@
-#include "target/odbc_lengths.h"
+#include "odbc/odbc_lengths.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "target/odbc_statement_cache.h"
+#include "odbc/odbc_statement_cache.h"
 
-#include "target/bound_sql.h"
-#include "target/odbc_statement.h"
+#include "odbc/bound_sql.h"
+#include "odbc/odbc_statement.h"
 
 namespace k27305 {
 

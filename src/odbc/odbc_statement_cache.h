@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "target/db_value.h"
-#include "target/odbc_recordset.h"
+#include "odbc/db_value.h"
+#include "odbc/odbc_recordset.h"
 
 namespace k27305 {
 

@@ -1,9 +1,9 @@
-#include "target/odbc_drivers.h"
+#include "odbc/odbc_drivers.h"
 
 #include <cstdint>
 #include <exception>
 
-#include "target/odbc_handle.h"
+#include "odbc/odbc_handle.h"
 
 namespace k27305 {
 namespace {

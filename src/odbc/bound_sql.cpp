@@ -1,8 +1,8 @@
-#include "target/bound_sql.h"
+#include "odbc/bound_sql.h"
 
-#include "target/odbc_connection.h"
-#include "target/odbc_handle.h"
-#include "target/odbc_statement.h"
+#include "odbc/odbc_connection.h"
+#include "odbc/odbc_handle.h"
+#include "odbc/odbc_statement.h"
 
 namespace k27305 {
 

@@ -1,4 +1,4 @@
-#include "target/odbc_recordset.h"
+#include "odbc/odbc_recordset.h"
 
 #include <sqlext.h>
 
@@ -6,9 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "target/odbc_handle.h"
-#include "target/odbc_lengths.h"
-#include "target/odbc_text.h"
+#include "odbc/odbc_handle.h"
+#include "odbc/odbc_lengths.h"
+#include "odbc/odbc_text.h"
 #include "util/text.h"
 
 namespace k27305 {

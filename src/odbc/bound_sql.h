@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "target/db_value.h"
-#include "target/odbc_recordset.h"
-#include "target/odbc_statement.h"
+#include "odbc/db_value.h"
+#include "odbc/odbc_recordset.h"
+#include "odbc/odbc_statement.h"
 
 namespace k27305 {
 

@@ -1,4 +1,4 @@
-#include "target/db_value.h"
+#include "odbc/db_value.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "target/odbc_error.h"
+#include "odbc/odbc_error.h"
 
 namespace k27305 {
 
