@@ -35,7 +35,7 @@ const std::vector<std::string>& FigureNames() {
       "bare_s",        "floor_s",        "overhead_ratio",      "floor_ratio",  "log_bytes_per_value",
       "peak_rss_mb",   "logical_writes", "physical_writes",     "statements",   "source_records",
       "http_requests", "raw_answer_mb",  "peak_rss_per_answer", "bare_sql_s",   "bare_http_s",
-      "floor_sql_s",   "replay_errors"};
+      "floor_sql_s",   "floor_grouped_sql_s", "replay_errors"};
   return names;
 }
 

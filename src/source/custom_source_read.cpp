@@ -206,10 +206,10 @@ void CustomSource::ReadLIMSdata(bool& executionErrorOccured) {
     if (stop_ != nullptr && stop_->Requested()) {
       last_read_failure_ = "the read was stopped on request";
       AppLog().WriteLog("ReadLIMSdata() in CustomSource stopped on request.", 0);
-      return;
+    } else {
+      last_read_failure_ = error.what();
+      AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
     }
-    last_read_failure_ = error.what();
-    AppLog().WriteLog(std::string("ReadLIMSdata() failed in CustomSource: ") + error.what(), 0);
   } catch (...) {
     AppLog().WriteLog("ReadLIMSdata() failed in CustomSource.", 0);
   }

@@ -50,6 +50,7 @@ CommonConfigAdvanced::CommonConfigAdvanced(QWidget* parent)
   BuildCsvPage();
   BuildUploadPage();
   BuildServicePage();
+  BuildMonitoringPage();
   BuildCompatibilityPage();
   Content()->addWidget(tabs_);
   resize(720, 500);
@@ -121,6 +122,9 @@ void CommonConfigAdvanced::BuildImportPage() {
   form.YesNo(rows, "OPTIONS\\DONT_OVERWRITE_TESSARY",
              tr("&Don't overwrite values already in Corvane Tessary"),
              tr("A value is written only where Corvane Tessary has none yet for that variable and time."));
+  form.YesNo(rows, "OPTIONS\\SKIP_UNCHANGED_VALUES", tr("S&kip values already stored unchanged"),
+             tr("A value whose stored number, text and status are already what the import would write is "
+                "counted but not written again, so it gains no audit row. Off: every value is rewritten."));
   form.Number(rows, "SOURCE\\RECOVERY\\ATTEMPTS", tr("Source a&ttempts:"),
               tr("How often a facility's read from Nimbra is tried before the facility is skipped."), 0, 999);
   form.Number(rows, "SOURCE\\RECOVERY\\SECONDS", tr("Source &wait (s):"),
@@ -224,9 +228,10 @@ void CommonConfigAdvanced::BuildServicePage() {
   form.Text(rows, "OPTIONS\\INSTANCE_SERVICE_NAME", tr("Service &name:"),
             tr("The systemd service that the status and activity views watch, e.g. k27305."), UnitNameProblem,
             true);
-  form.Number(rows, "OPTIONS\\REFRESH_STATUS_SECONDS", tr("Status &refresh (s):"),
-              tr("How often the status view asks for the service's state, 0 to 99 seconds (0 is taken as 1)."), 0,
-              99);
+  form.Number(
+      rows, "OPTIONS\\REFRESH_STATUS_SECONDS", tr("Status &refresh (s):"),
+      tr("How often the status view asks for the service's state, 0 to 99 seconds (0 is taken as 1)."), 0,
+      99);
   form.Number(rows, "OPTIONS\\REFRESH_LOG_SECONDS", tr("Log re&fresh (s):"),
               tr("How often the activity view reads the service's log; 0 stops the refresh."), 0, 99);
   form.Number(rows, "OPTIONS\\REFRESH_LOGSIZE", tr("Log &tail (bytes):"),
@@ -235,6 +240,30 @@ void CommonConfigAdvanced::BuildServicePage() {
             tr("The page that Support > Release Notes on the Web opens."), WebAddressProblem, true);
   form.Text(rows, "OPTIONS\\SUPPORT\\UPDATES_URL", tr("U&pdates page:"),
             tr("The page that Support > Check for Updates opens."), WebAddressProblem, true);
+}
+
+void CommonConfigAdvanced::BuildMonitoringPage() {
+  QFormLayout* rows = AddPage(tr("Monitoring"), tr("How k27305 status judges the imports, for monitoring "
+                                                   "systems, and the service's metrics file."));
+  SettingsForm& form = Form();
+  form.Number(
+      rows, "OPTIONS\\MONITORING\\WARNING_PERIODS", tr("&Warning after (periods):"),
+      tr("A facility without a successful real import for this many schedule periods (a day, an hour or "
+         "N minutes) is a warning."),
+      1, 1000);
+  form.Number(rows, "OPTIONS\\MONITORING\\CRITICAL_PERIODS", tr("C&ritical after (periods):"),
+              tr("A facility without a successful real import for this many schedule periods is critical."),
+              1, 1000);
+  form.Choice(rows, "OPTIONS\\MONITORING\\FAILED_RUN", tr("A &failed last run is:"),
+              tr("The state of a facility whose last run ended with an error."),
+              {{tr("Critical"), "CRITICAL"}, {tr("Warning"), "WARNING"}});
+  form.YesNo(rows, "OPTIONS\\MONITORING\\SERVICE_EXPECTED", tr("The service must be r&unning"),
+             tr("On: a stopped service is critical. Off, for installations that import from the command line "
+                "only: the service's state is shown but not judged."));
+  form.Text(
+      rows, "OPTIONS\\MONITORING\\METRICS_FILE", tr("&Metrics file:"),
+      tr("Where the service writes a Prometheus text-format file after each run, for the node exporter's "
+         "textfile collector; a relative path is taken from the program folder. Empty: none."));
 }
 
 void CommonConfigAdvanced::BuildCompatibilityPage() {

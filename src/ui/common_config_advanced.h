@@ -48,6 +48,7 @@ class CommonConfigAdvanced : public SettingsDialog {
   void BuildCsvPage();
   void BuildUploadPage();
   void BuildServicePage();
+  void BuildMonitoringPage();
   void BuildCompatibilityPage();
   QPushButton* AddButton(QFormLayout* rows, const char* name, const QString& caption, const QString& tooltip);
   // Switching password protection off needs the configuration password, so that it cannot be used to save

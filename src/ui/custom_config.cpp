@@ -18,6 +18,7 @@
 #include "config/app_config.h"
 #include "config/qen_configuration.h"
 #include "source/custom_source.h"
+#include "source/transport_settings.h"
 #include "start/configuration_keys.h"
 #include "ui/background_task.h"
 #include "ui/compact_rows.h"
@@ -97,6 +98,10 @@ QWidget* CustomConfig::BuildSettings() {
             tr("Sends the requests for a host to another host or port: HOST:PORT:CONNECT-HOST:CONNECT-PORT, "
                "several separated by ';'. Only on instruction from Nimbra support."),
             ConnectToProblem);
+  form.Number(account, std::string(kMaxAnswerBytesKey), tr("Largest ans&wer (bytes):"),
+              tr("A larger answer from Nimbra ends its request with an error naming it, instead of filling "
+                 "the memory. The default, 1073741824 (1 GiB), suits any tenant."),
+              kMinMaxAnswerBytes, kMaxMaxAnswerBytes);
 
   QFormLayout* users = Page(tabs, tr("Users and bench sheets"));
   form.Choice(users, "K27305\\AUDITUSER", tr("Audit &user form:"),

@@ -225,9 +225,13 @@ void SettingsDialogs(CommonUI& window) {
   Save(source, "source-configuration");
 
   CommonConfigAdvanced advanced(&window);
-  const char* const tabs[] = {"advanced-configuration",        "advanced-configuration-import",
-                              "advanced-configuration-dates",  "advanced-configuration-csv",
-                              "advanced-configuration-upload", "advanced-configuration-service",
+  const char* const tabs[] = {"advanced-configuration",
+                              "advanced-configuration-import",
+                              "advanced-configuration-dates",
+                              "advanced-configuration-csv",
+                              "advanced-configuration-upload",
+                              "advanced-configuration-service",
+                              "advanced-configuration-monitoring",
                               "advanced-configuration-compatibility"};
   for (int tab = 0; tab < advanced.Tabs()->count(); ++tab) {
     advanced.Tabs()->setCurrentIndex(tab);

@@ -32,13 +32,14 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
   const std::vector<std::string> keys = DefinedKeys(kClock);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
 
-  // 78 program options (the table's 77 and the database's default password setting), the support group
+  // 79 program options (the table's 77, the database's default password setting and the switch that skips
+  // unchanged values), the support group
   // with its two page addresses, the monitoring group with its five settings, the map switches and 512
   // entries of three keys, the two target options, the source group with 8 settings and 20
   // additional-information columns, and 6 transport settings.
   const auto outside_units = std::count_if(keys.begin(), keys.end(),
                                            [](const std::string& key) { return !IsUnitConversionKey(key); });
-  EXPECT_EQ(outside_units, 78 + 3 + 6 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 6);
+  EXPECT_EQ(outside_units, 79 + 3 + 6 + 2 + 512 * 3 + 2 + 1 + 8 + 20 + 6);
 
   EXPECT_EQ(keys.front(), "OPTIONS");
   EXPECT_EQ(keys.back(), "K27305\\MAX_ANSWER_BYTES");
@@ -85,7 +86,7 @@ TEST(ConfigurationKeys, EveryKeyOnceInDefinitionOrder) {
     previous = index;
   }
   // The program options, the support group and the monitoring group come before it.
-  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 86);
+  EXPECT_EQ(IndexOf(keys, "CSV\\CSV_EXP_PLANT_ID"), 87);
   // The unit-conversion tree is one run of keys between the map and the target options.
   const std::ptrdiff_t first_unit = IndexOf(keys, "TARGET\\RIVN\\MAP512\\SOURCEID") + 1;
   const std::ptrdiff_t after_units = IndexOf(keys, "TARGET\\COMMENTWRITER\\ENABLED");
