@@ -314,12 +314,6 @@ void CommonUI::OpenUpdates() {
       tr("Newer versions of this interface, and how to install them, are on the Corvane support site."));
 }
 
-void CommonUI::ShowNotAvailable(const QString& window, const QString& meanwhile) {
-  AppMsgBox().QenMsgBox(
-      tr("The %1 window is not part of this version yet.\r\n%2").arg(window, meanwhile).toStdString(),
-      kMbOk | kMbIconInformation);
-}
-
 void CommonUI::OpenActivityLogView() {
   // The activity view stays open beside the main window; asking again brings it to the front.
   auto* view = findChild<CommonNTActivity*>(QString(), Qt::FindDirectChildrenOnly);

@@ -82,7 +82,6 @@ class CommonUI : public QMainWindow, public ActivitySink {
   void RunStarted();
   void RunFinished(bool succeeded);
   void OpenSupportPage(std::string_view url_key, const QString& title, const QString& notice);
-  void ShowNotAvailable(const QString& window, const QString& meanwhile);
 
   void ImportAllReal() { ImportAll(false); }
   void ImportSelectedReal() { ImportSelected(false); }
