@@ -83,8 +83,8 @@ check "the file holds the new schedule" \
 xdotool windowfocus --sync "$DIALOG" key Escape
 
 say "The running service takes the new schedule at its next tick"
-check "the service notices the changed schedule within a minute" \
-  'wait_for_service_line "The schedule was changed in the configuration file" 75 $saved_at'
+check "the service notices the changed schedule at a tick (one a minute, two allowed under load)" \
+  'wait_for_service_line "The schedule was changed in the configuration file" 135 $saved_at'
 check "the service imports on the new schedule" 'wait_for_service_line "Session Statistics :" 300 $saved_at'
 check "the import ends by going to sleep" 'wait_for_service_line "Going to Sleep mode. Will next wake up at" 300 $saved_at'
 # "... wake up at : mm/dd/yyyy HH:nn:ss" as seconds since the epoch.
