@@ -7,11 +7,8 @@
 #   scripts/window_menus_xvfb.sh [BUILD_DIR]
 set -euo pipefail
 
-if [[ -z "${K27305_MENUS_UNDER_X:-}" ]]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
-  command -v xdotool >/dev/null || { echo "xdotool is missing (apt-get install xdotool)" >&2; exit 1; }
-  K27305_MENUS_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
+# shellcheck source=scripts/under_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/under_xvfb.sh" "$0" "$@"
 
 # shellcheck source=scripts/demo_stand_ins.sh
 source "$(dirname "${BASH_SOURCE[0]}")/demo_stand_ins.sh"
@@ -113,15 +110,20 @@ check_item "Configuration > Save All Configuration" "^$BOX_TITLE$" c v && close_
   report FAIL "Save All wrote no configuration"
 
 say "Automated Import"
-check_and_close "Automated Import > Activity Log View" "^NT Service Activity View for 'K27305'$" a a
-if check_item "Automated Import > Status And Control" "^NT Service Status and Control$|^$BOX_TITLE$" a s; then
-  # Without systemd (a container) a box says why over the window; both close with Escape.
-  control=$(xdotool search --onlyvisible --name "^NT Service Status and Control$" | head -1 || true)
-  [[ -n "$control" ]] && report PASS "the status window is open" || report FAIL "no status window"
+# Without systemd (a container) a box says why over the service windows; both close with Escape.
+check_service_window() {
+  local caption=$1 title=$2
+  shift 2
+  check_item "$caption" "^$title$|^$BOX_TITLE$" "$@" || return 0
+  local window box
+  window=$(xdotool search --onlyvisible --name "^$title$" | head -1 || true)
+  [[ -n "$window" ]] && report PASS "$caption: the window is open" || report FAIL "$caption: no window"
   box=$(xdotool search --onlyvisible --name "^$BOX_TITLE$" | head -1 || true)
   [[ -n "$box" ]] && close_window "$box"
-  [[ -n "$control" ]] && close_window "$control"
-fi
+  [[ -z "$window" ]] || close_window "$window" || report FAIL "$caption: the window did not close"
+}
+check_service_window "Automated Import > Activity Log View" "NT Service Activity View for 'K27305'" a a
+check_service_window "Automated Import > Status And Control" "NT Service Status and Control" a s
 check_and_close "Automated Import > Last Run Dates" "^Last Run Dates$" a l
 
 say "Test"

@@ -8,11 +8,8 @@
 #   scripts/window_smoke_xvfb.sh [BUILD_DIR] [OUTPUT_FOLDER]
 set -euo pipefail
 
-if [[ -z "${K27305_SMOKE_UNDER_X:-}" ]]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
-  command -v xdotool >/dev/null || { echo "xdotool is missing (apt-get install xdotool)" >&2; exit 1; }
-  K27305_SMOKE_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
+# shellcheck source=scripts/under_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/under_xvfb.sh" "$0" "$@"
 
 # shellcheck source=scripts/demo_stand_ins.sh
 source "$(dirname "${BASH_SOURCE[0]}")/demo_stand_ins.sh"
