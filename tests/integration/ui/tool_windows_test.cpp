@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -279,7 +280,11 @@ class WindowUpload : public WindowTest {
       if (path.empty()) {
         dialog.reject();
       } else {
-        dialog.selectFile(QString::fromStdString(path));
+        // Typed into the file-name field, as a user would: selectFile leaves that field alone once it has
+        // the focus, and the dialog then has nothing to accept.
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path));
         static_cast<QDialog&>(dialog).accept();
       }
     });
