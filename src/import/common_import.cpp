@@ -56,6 +56,7 @@ bool CommonImport::StartImport(CommonVarGatherer& aVarGatgerer, bool TestMode) {
   source_->VarGatherer(aVarGatgerer);
   AppTessary().write_as_user = Trimmed(aVarGatgerer.CollectorWriteAsUser());
   converter_.Init(AppConfig());
+  target_retry_ = ReadTargetRetrySettings();
   started_ = std::chrono::steady_clock::now();
 
   int number = 0;
@@ -180,12 +181,16 @@ CommonImport::RecordOutcome CommonImport::HandleRecord(const CommonTypeLimsMatch
   return RecordOutcome::kDone;
 }
 
+CommonImport::TargetRetrySettings CommonImport::ReadTargetRetrySettings() {
+  const std::string seconds_text = AppConfig().item("TARGET\\RECOVERY\\SECONDS");
+  return {WholeNumberSetting("TARGET\\RECOVERY\\ATTEMPTS"), seconds_text,
+          static_cast<std::int64_t>(WholeNumberSetting("TARGET\\RECOVERY\\SECONDS")) * 1000};
+}
+
 template <typename Write>
 bool CommonImport::RetryTargetWrite(Write write) {
   if (!writer_->IsDatabase()) return write();  // a file is written once: its failure is not a lost connection
-  const int attempts = WholeNumberSetting("TARGET\\RECOVERY\\ATTEMPTS");
-  const std::string seconds_text = AppConfig().item("TARGET\\RECOVERY\\SECONDS");
-  const std::int64_t wait_ms = static_cast<std::int64_t>(WholeNumberSetting("TARGET\\RECOVERY\\SECONDS")) * 1000;
+  const int attempts = target_retry_.attempts;
   for (int attempt = 1;; ++attempt) {
     if (attempt > attempts) {
       LogActivity("Unable to connect to Corvane Tessary.", 0);
@@ -198,7 +203,7 @@ bool CommonImport::RetryTargetWrite(Write write) {
             std::to_string(attempts - attempt + 1) + " times",
         1);
     writer_->DestroyConnection();
-    if (!WaitBeforeReconnect(seconds_text, wait_ms, stop_)) return false;
+    if (!WaitBeforeReconnect(target_retry_.seconds_text, target_retry_.wait_ms, stop_)) return false;
   }
 }
 
