@@ -18,14 +18,8 @@ demo_start "${1:-$ROOT/build}" 2 >/dev/null
 [[ -n "$OUT" ]] && mkdir -p "$OUT"
 PROGRAM="$BUILD/src/ui/Corvane_Tessary_K27305_Interface"
 
-failures=0
-check() {
-  if eval "$2"; then echo "PASS  $1"; else echo "FAIL  $1"; failures=$((failures + 1)); fi
-}
-shot() {
-  [[ -n "$OUT" ]] && command -v xwd >/dev/null && command -v pnmtopng >/dev/null || return 0
-  xwd -id "$2" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$1.png" || true
-}
+# shellcheck source=scripts/window_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_checks.sh"
 wait_for_window() { timeout "${2:-20}" xdotool search --sync --name "$1" | head -1 || true; }
 service_log() { ls -t "$K27305_HOME"/log/*_ntservice.log 2>/dev/null | head -1; }
 # Waits up to $2 seconds for a line of the service's log matching $1 after line $3.

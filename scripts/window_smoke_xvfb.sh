@@ -17,14 +17,8 @@ OUT=${2:-}
 demo_start "${1:-$ROOT/build}" 7 >/dev/null
 [[ -n "$OUT" ]] && mkdir -p "$OUT"
 
-failures=0
-check() {
-  if eval "$2"; then echo "PASS  $1"; else echo "FAIL  $1"; failures=$((failures + 1)); fi
-}
-shot() {
-  [[ -n "$OUT" ]] && command -v xwd >/dev/null && command -v pnmtopng >/dev/null || return 0
-  xwd -id "$2" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$1.png" || true
-}
+# shellcheck source=scripts/window_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_checks.sh"
 wait_for_window() { xdotool search --sync --name "$1" | head -1; }
 log_file() { ls -t "$K27305_HOME"/log/*_interactive.log | head -1; }
 # Waits up to $2 seconds for a line matching $1 in the log after line $3.
