@@ -1,7 +1,6 @@
 #include "service/health_check.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "util/number_text.h"
 #include "util/text.h"
@@ -14,14 +13,10 @@ constexpr std::string_view kCriticalPeriodsKey = "OPTIONS\\MONITORING\\CRITICAL_
 constexpr std::string_view kFailedRunKey = "OPTIONS\\MONITORING\\FAILED_RUN";
 constexpr std::string_view kServiceExpectedKey = "OPTIONS\\MONITORING\\SERVICE_EXPECTED";
 
+// A plain decimal above 0; "inf" and "nan", which from_chars would take, are no number of periods.
 std::optional<double> PositiveNumber(std::string_view text) {
-  const std::string trimmed = Trimmed(text);
-  double value = 0;
-  const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() ||
-      value <= 0) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = ParseDouble(text);
+  if (!value || *value <= 0) return std::nullopt;
   return value;
 }
 

@@ -93,6 +93,18 @@ TEST(HealthCheck, ThresholdsComeFromTheSettings) {
             std::string::npos)
       << problems[0];
 
+  // Texts that from_chars would read as a number are none here: each keeps the default and is named.
+  for (const char* text : {"nan", "inf", "-1", "0"}) {
+    QENConfiguration odd;
+    odd.DefineTree("OPTIONS\\MONITORING\\WARNING_PERIODS", text);
+    odd.DefineTree("OPTIONS\\MONITORING\\CRITICAL_PERIODS", "3");
+    odd.DefineTree("OPTIONS\\MONITORING\\FAILED_RUN", "CRITICAL");
+    odd.DefineTree("OPTIONS\\MONITORING\\SERVICE_EXPECTED", "YES");
+    std::vector<std::string> named;
+    EXPECT_EQ(ReadHealthThresholds(odd, named).warning_periods, 2) << text;
+    EXPECT_EQ(named.size(), 1u) << text;
+  }
+
   // Twelve hours behind is a warning at half a period; a failed run only warns; the service is not looked at.
   HealthFacts facts =
       Facts({Facility(kNow.AddHours(-13), kNow.AddHours(-12))}, Service(ServiceState::kStopped, "Stopped"));
